@@ -1,0 +1,146 @@
+#include "ClassInfo.h"
+#include "Component.h"
+#include "Exceptions.h"
+
+#include <deque>
+#include <map>
+
+ClassInfo::ClassInfo(QString name, const ClassInfo* parent, Factory factory)
+    : name_(std::move(name)), parent_(parent), factory_(factory)
+{
+    if (parent_) {
+        all_ = parent_->all_;
+        byLowerName_ = parent_->byLowerName_;
+    }
+}
+
+bool ClassInfo::InheritsFrom(const ClassInfo* other) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        if (c == other) return true;
+    return false;
+}
+
+bool ClassInfo::InheritsFrom(const QString& className) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        if (c->name_.compare(className, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool ClassInfo::IsComponentClass() const { return InheritsFrom(TComponent::StaticClass()); }
+
+TObject* ClassInfo::Create(TComponent* owner) const
+{
+    if (!factory_) throw EClassNotFound(QStringLiteral("Cannot create an instance of the abstract class %1").arg(name_));
+    return factory_(owner);
+}
+
+const PropInfo* ClassInfo::FindProperty(const QString& name) const
+{
+    return byLowerName_.value(name.toLower(), nullptr);
+}
+
+const PropInfo* ClassInfo::FindPropertyExact(const QString& name) const
+{
+    const PropInfo* p = FindProperty(name);
+    return p && p->name == name ? p : nullptr;
+}
+
+PropInfo& ClassInfo::AddProperty(PropInfo p)
+{
+    p.declaredIn = this;
+    const QString key = p.name.toLower();
+    // A redeclared property (a default or stored-ness changed in a descendant)
+    // keeps its place in the inherited order.
+    for (size_t i = 0; i < all_.size(); ++i) {
+        if (all_[i]->name.toLower() == key) {
+            p.index = int(i);
+            own_.push_back(std::make_unique<PropInfo>(std::move(p)));
+            all_[i] = own_.back().get();
+            byLowerName_[key] = own_.back().get();
+            return *own_.back();
+        }
+    }
+    p.index = int(all_.size());
+    own_.push_back(std::make_unique<PropInfo>(std::move(p)));
+    all_.push_back(own_.back().get());
+    byLowerName_[key] = own_.back().get();
+    return *own_.back();
+}
+
+namespace rtti {
+
+namespace {
+struct Registry {
+    std::map<QString, const ClassInfo*> byLowerName;
+};
+Registry& TheRegistry()
+{
+    static Registry r;
+    return r;
+}
+std::deque<ClassInfo>& InfoStore()
+{
+    static std::deque<ClassInfo> store;
+    return store;
+}
+} // namespace
+
+void RegisterClass(const ClassInfo* cls)
+{
+    if (cls) TheRegistry().byLowerName[cls->Name().toLower()] = cls;
+}
+
+void RegisterClasses(std::initializer_list<const ClassInfo*> classes)
+{
+    for (const ClassInfo* c : classes) RegisterClass(c);
+}
+
+void UnregisterClass(const ClassInfo* cls)
+{
+    if (!cls) return;
+    auto& m = TheRegistry().byLowerName;
+    auto it = m.find(cls->Name().toLower());
+    if (it != m.end() && it->second == cls) m.erase(it);
+}
+
+const ClassInfo* FindClass(const QString& name)
+{
+    auto& m = TheRegistry().byLowerName;
+    auto it = m.find(name.toLower());
+    return it == m.end() ? nullptr : it->second;
+}
+
+const ClassInfo* GetClass(const QString& name)
+{
+    const ClassInfo* c = FindClass(name);
+    if (!c) throw EClassNotFound(QStringLiteral("Class %1 not found").arg(name));
+    return c;
+}
+
+std::vector<const ClassInfo*> RegisteredClasses()
+{
+    std::vector<const ClassInfo*> out;
+    for (auto& [k, v] : TheRegistry().byLowerName) out.push_back(v);
+    return out;
+}
+
+TComponent* CreateComponent(const QString& className, TComponent* owner)
+{
+    const ClassInfo* c = GetClass(className);
+    if (!c->IsComponentClass()) throw EClassNotFound(QStringLiteral("%1 is not a component class").arg(className));
+    return static_cast<TComponent*>(c->Create(owner));
+}
+
+namespace detail {
+const ClassInfo* MakeClassInfo(const char* name, const ClassInfo* parent, ClassInfo::Factory factory,
+                               const std::function<void(ClassInfo&)>& describe)
+{
+    ClassInfo& ci = InfoStore().emplace_back(QString::fromLatin1(name), parent, factory);
+    describe(ci);
+    return &ci;
+}
+} // namespace detail
+
+} // namespace rtti
