@@ -1,15 +1,220 @@
 #include "Startup.h"
 
+#include "BoxEntrada.h"
+#include "Configuracao.h"
+#include "FormDados.h"
+#include "FormParametrosValores.h"
+#include "ImagemProduto.h"
+#include "velmora/fields/BoxCampoNovo.h"
+#include "velmora/fields/BoxCamposAdiciona.h"
+#include "velmora/fields/FormCampos.h"
+#include "velmora/inspector/BoxImage.h"
+#include "velmora/inspector/FormPropriedades.h"
+#include "velmora/project/FormForma.h"
+#include "velmora/project/FormProjeto.h"
+#include "velmora/scripting/FormMensagens.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMainWindow>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
+
+namespace {
+int ProgressoAtual() { return BoxEntrada ? BoxEntrada->Progresso->value() : -1; }
+
+// Creates one long-lived window, noting it in the start-up record.
+template <class T>
+T* Cria(T*& referencia, std::vector<CriacaoInicial>& feitas)
+{
+    const int antes = ProgressoAtual();
+    referencia = new T();
+    referencia->setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
+    feitas.push_back({referencia->objectName(), antes});
+    return referencia;
+}
+
+// The first activation of the project window drops the splash. Later
+// activations leave BoxEntrada alone: by then it can only be the about box,
+// which its own routine frees.
+void LigaFimDaEntrada(TBoxEntrada* splash)
+{
+    auto conexao = std::make_shared<QMetaObject::Connection>();
+    QPointer<TBoxEntrada> alvo(splash);
+    *conexao = QObject::connect(FormProjeto, &TFormProjeto::Ativada, FormProjeto, [conexao, alvo] {
+        QObject::disconnect(*conexao);
+        if (!alvo) return;
+        alvo->hide();
+        if (BoxEntrada == alvo) BoxEntrada = nullptr;
+        // Qt is still delivering this activation change to the old active
+        // window (the splash), so the object goes once that is over.
+        alvo->deleteLater();
+    });
+}
+} // namespace
+
+void RegistraClasses()
+{
+    // The component classes and script libraries register here as their
+    // modules join the program.
+}
+
+QString TituloAplicacao()
+{
+    return QStringLiteral("Velmora - ") + QString::fromUtf8(EnderecoWebFabricante);
+}
+
+void IniciaAplicacao()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+    QGuiApplication::setApplicationDisplayName(TituloAplicacao());
+    QApplication::setWindowIcon(IconeProduto());
+}
+
+std::vector<CriacaoInicial> CriaJanelas()
+{
+    std::vector<CriacaoInicial> feitas;
+    FormDados = new TFormDados();
+    feitas.push_back({FormDados->Name(), -1});
+
+    Cria(BoxEntrada, feitas);
+    BoxEntrada->show();
+    QApplication::processEvents();
+    AvancaProgresso();  // 1
+
+    Cria(FormProjeto, feitas)->setAttribute(Qt::WA_QuitOnClose, true);
+    LigaFimDaEntrada(BoxEntrada);
+    Cria(FormParametrosValores, feitas);
+    AvancaProgresso();  // 2
+
+    Cria(FormCampos, feitas);
+    AvancaProgresso();  // 3
+    AvancaProgresso();  // 4
+
+    Cria(FormPropriedades, feitas);
+    AvancaProgresso();  // 5
+    Cria(BoxCamposAdiciona, feitas);
+    AvancaProgresso();  // 6
+    Cria(BoxCampoNovo, feitas);
+    AvancaProgresso();  // 7
+    Cria(FormMensagens, feitas);
+    AvancaProgresso();  // 8
+    Cria(BoxImage, feitas);
+    AvancaProgresso();  // 9
+    AvancaProgresso();  // 10
+    return feitas;
+}
+
+namespace {
+template <class T>
+void Libera(T*& referencia)
+{
+    delete referencia;
+    referencia = nullptr;
+}
+} // namespace
+
+void LiberaJanelas()
+{
+    // A splash already dropped may still be waiting for its deferred delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Libera(BoxImage);
+    Libera(FormMensagens);
+    Libera(BoxCampoNovo);
+    Libera(BoxCamposAdiciona);
+    Libera(FormPropriedades);
+    Libera(FormCampos);
+    Libera(FormParametrosValores);
+    Libera(FormProjeto);
+    Libera(BoxEntrada);
+    FormForma = nullptr;
+    if (FormDados) FreeAndNil(FormDados);
+}
+
+int ExecutaPrograma()
+{
+    RegistraClasses();
+    IniciaAplicacao();
+    CriaJanelas();
+    FormProjeto->show();
+    FormProjeto->activateWindow();
+    int codigo = 0;
+    try {
+        codigo = ExecutaLacoRotina();
+    } catch (...) {
+        LiberaJanelas();
+        throw;
+    }
+    LiberaJanelas();
+    return codigo;
+}
+
+OpcoesExecucao LeOpcoes(const QStringList& argumentos)
+{
+    OpcoesExecucao o;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        if (a == QLatin1String("--screenshot") && i + 1 < argumentos.size())
+            o.Captura = argumentos[++i];
+        else if (a == QLatin1String("--quit-when-idle"))
+            o.SairQuandoOcioso = true;
+        else
+            o.Argumentos << a;
+    }
+    return o;
+}
+
+namespace {
+void SaiQuandoOcioso()
+{
+    auto* despachante = QAbstractEventDispatcher::instance();
+    auto conexao = std::make_shared<QMetaObject::Connection>();
+    *conexao = QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, [conexao] {
+        if (!FormProjeto || !FormProjeto->isVisible()) return;
+        QObject::disconnect(*conexao);
+        std::fputs("idle\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+}
+
+// Saves the screen once the splash has gone (or after a while, whatever shows).
+void CapturaTela(const QString& arquivo)
+{
+    auto* verificador = new QTimer(qApp);
+    auto espera = std::make_shared<int>(0);
+    QObject::connect(verificador, &QTimer::timeout, [verificador, espera, arquivo] {
+        ++*espera;
+        const bool pronto = FormProjeto && FormProjeto->isVisible() && !BoxEntrada;
+        if (!pronto && *espera < 200) return;
+        verificador->stop();
+        // Give the windows a moment to finish painting.
+        QTimer::singleShot(800, qApp, [arquivo] {
+            QScreen* tela = QGuiApplication::primaryScreen();
+            const bool gravou = tela && tela->grabWindow(0).save(arquivo, "PNG");
+            std::fprintf(gravou ? stdout : stderr, gravou ? "screenshot: %s\n" : "screenshot failed: %s\n",
+                         qPrintable(arquivo));
+            std::fflush(stdout);
+            QCoreApplication::exit(gravou ? 0 : 1);
+        });
+    });
+    verificador->start(100);
+}
+} // namespace
 
 namespace velmora {
 int RunVelmora(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Velmora"));
-    w.show();
-    return app.exec();
+    const OpcoesExecucao opcoes = LeOpcoes(QApplication::arguments().mid(1));
+    if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
+    if (!opcoes.Captura.isEmpty()) CapturaTela(opcoes.Captura);
+    return ExecutaPrograma();
 }
 } // namespace velmora

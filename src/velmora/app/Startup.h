@@ -1,6 +1,51 @@
 #pragma once
+// The program's main block: the fixed creation order of the long-lived
+// objects, the splash's progress, the message loop and the end.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One object created at start-up: its name and the splash's progress just
+// before it was created (-1 while there is no splash yet).
+struct CriacaoInicial {
+    QString Nome;
+    int Progresso = -1;
+    bool operator==(const CriacaoInicial&) const = default;
+};
+
+// Registers the component classes that form files may hold and the script
+// libraries, before any window exists.
+void RegistraClasses();
+
+// "Velmora - " followed by the maker's web address.
+QString TituloAplicacao();
+void IniciaAplicacao();
+
+// Creates the data module, the splash and every long-lived window, in order,
+// advancing the splash ten times; returns what was created, in order.
+std::vector<CriacaoInicial> CriaJanelas();
+
+// Frees every long-lived object, last created first, and clears the globals.
+void LiberaJanelas();
+
+// Runs the message loop (the main window is already shown); returns the exit
+// code. Replaceable so tests can look at the program as the loop starts.
+extern std::function<int()> ExecutaLacoRotina;
+
+// The whole run inside an existing QApplication; returns the exit code.
+int ExecutaPrograma();
+
+// Options used only to observe the program from outside:
+//   --screenshot FILE   save the screen once start-up is over, then quit
+//   --quit-when-idle    print "idle" when the loop first waits, then quit
+struct OpcoesExecucao {
+    QString Captura;
+    bool SairQuandoOcioso = false;
+    QStringList Argumentos;  // what is left, the form file first
+};
+OpcoesExecucao LeOpcoes(const QStringList& argumentos);
 
 namespace velmora {
-// The program's main block; returns the process exit code.
 int RunVelmora(int argc, char** argv);
 }

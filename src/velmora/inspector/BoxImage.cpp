@@ -1,0 +1,8 @@
+#include "BoxImage.h"
+
+TBoxImage* BoxImage = nullptr;
+
+TBoxImage::TBoxImage(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BoxImage"));
+}

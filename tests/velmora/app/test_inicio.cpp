@@ -1,0 +1,144 @@
+// Start-up: creation order, splash progress, the splash's end and the program's end.
+#include "velmora/app/BoxEntrada.h"
+#include "velmora/app/FormDados.h"
+#include "velmora/app/FormParametrosValores.h"
+#include "velmora/app/Startup.h"
+#include "velmora/fields/BoxCampoNovo.h"
+#include "velmora/fields/BoxCamposAdiciona.h"
+#include "velmora/fields/FormCampos.h"
+#include "velmora/inspector/BoxImage.h"
+#include "velmora/inspector/FormPropriedades.h"
+#include "velmora/project/FormForma.h"
+#include "velmora/project/FormProjeto.h"
+#include "velmora/scripting/FormMensagens.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+std::vector<QWidget*> JanelasLongas()
+{
+    return {BoxEntrada, FormProjeto, FormParametrosValores, FormCampos, FormPropriedades,
+            BoxCamposAdiciona, BoxCampoNovo, FormMensagens, BoxImage};
+}
+
+void SalvaImagem(const QImage& imagem, const QString& nome)
+{
+    const QString pasta = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(pasta);
+    imagem.save(pasta + QLatin1Char('/') + nome);
+}
+
+struct Inicio : ::testing::Test {
+    void TearDown() override
+    {
+        LiberaJanelas();
+        ExecutaLacoRotina = [] { return QApplication::exec(); };
+    }
+};
+} // namespace
+
+TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
+{
+    const std::vector<CriacaoInicial> esperado = {
+        {"FormDados", -1},        {"BoxEntrada", -1},        {"FormProjeto", 1},
+        {"FormParametrosValores", 1}, {"FormCampos", 2},     {"FormPropriedades", 4},
+        {"BoxCamposAdiciona", 5}, {"BoxCampoNovo", 6},       {"FormMensagens", 7},
+        {"BoxImage", 8},
+    };
+    EXPECT_EQ(CriaJanelas(), esperado);
+
+    ASSERT_NE(FormDados, nullptr);
+    EXPECT_EQ(FormDados->ClassName(), "TFormDados");
+    EXPECT_EQ(FormForma, nullptr);
+    for (QWidget* w : JanelasLongas()) ASSERT_NE(w, nullptr);
+    EXPECT_EQ(BoxEntrada->Progresso->maximum(), 10);
+    EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
+
+    // Only the splash shows during start-up, and only the main window ends the program.
+    for (QWidget* w : JanelasLongas()) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->isVisible(), w == BoxEntrada);
+        EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
+    }
+}
+
+TEST_F(Inicio, SplashSemBordaBrancoCentradoComAsMedidasDoProjeto)
+{
+    CriaJanelas();
+    TBoxEntrada* s = BoxEntrada;
+    EXPECT_TRUE(s->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(s->windowTitle(), "Sobre");
+    EXPECT_EQ(s->size(), QSize(337, 334));
+    EXPECT_EQ(s->Progresso->geometry(), QRect(4, 316, 325, 16));
+    EXPECT_EQ(s->BOk->geometry().topLeft(), QPoint(416, 256));
+    EXPECT_EQ(s->BOk->text(), "&Ok");
+    EXPECT_EQ(s->BOk->toolTip(), "Fecha\r\nDiálogo");
+    EXPECT_FALSE(s->BOk->isVisibleTo(s));
+    EXPECT_FALSE(s->BOk->isEnabled());
+    EXPECT_EQ(s->LProduto->text(), "Velmora");
+    EXPECT_TRUE(s->LProduto->font().bold() && s->LProduto->font().underline());
+    EXPECT_EQ(s->LProduto->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+    const QRect tela = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE((s->frameGeometry().center() - tela.center()).manhattanLength(), 2);
+
+    const QImage imagem = s->grab().toImage();
+    SalvaImagem(imagem, QStringLiteral("BoxEntrada-splash.png"));
+    EXPECT_EQ(imagem.pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(imagem.pixelColor(335, 200), QColor(Qt::white));
+}
+
+TEST_F(Inicio, SplashSaiNaPrimeiraAtivacaoDaJanelaDeProjetoENaoAntes)
+{
+    CriaJanelas();
+    QPointer<TBoxEntrada> splash = BoxEntrada;
+    FormMensagens->show();
+    FormMensagens->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FormMensagens));
+    QTest::qWait(20);
+    EXPECT_EQ(BoxEntrada, splash.data());
+    ASSERT_FALSE(splash.isNull());
+
+    FormProjeto->show();
+    FormProjeto->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FormProjeto));
+    EXPECT_EQ(BoxEntrada, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }));
+}
+
+TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
+{
+    struct Visto {
+        int progresso = -1;
+        bool splashVisivel = false, projetoVisivel = false, splashSaiu = false, liberado = false;
+    } visto;
+    ExecutaLacoRotina = [&] {
+        visto.progresso = BoxEntrada ? BoxEntrada->Progresso->value() : -1;
+        visto.splashVisivel = BoxEntrada && BoxEntrada->isVisible();
+        visto.projetoVisivel = FormProjeto->isVisible();
+        QPointer<TBoxEntrada> splash = BoxEntrada;
+        visto.splashSaiu = QTest::qWaitFor([] { return BoxEntrada == nullptr; });
+        visto.liberado = QTest::qWaitFor([&] { return splash.isNull(); });
+        return 7;
+    };
+    EXPECT_EQ(ExecutaPrograma(), 7);
+    EXPECT_EQ(visto.progresso, 10);
+    EXPECT_TRUE(visto.splashVisivel);
+    EXPECT_TRUE(visto.projetoVisivel);
+    EXPECT_TRUE(visto.splashSaiu);
+    EXPECT_TRUE(visto.liberado);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), TituloAplicacao());
+    EXPECT_TRUE(TituloAplicacao().startsWith("Velmora - "));
+    EXPECT_GT(TituloAplicacao().size(), QString("Velmora - ").size());
+
+    EXPECT_EQ(FormDados, nullptr);
+    for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
+}
