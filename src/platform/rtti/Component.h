@@ -59,6 +59,10 @@ public:
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent*) {}
     virtual void SetChildOrder(TComponent*, int) {}
+    // Where components nested inside this one in a stream go: their owner (nullptr: the
+    // stream's root) and the component that becomes their parent.
+    virtual TComponent* GetChildOwner() const { return nullptr; }
+    virtual TComponent* GetChildParent() { return this; }
 
     TPersistent* GetOwner() const override { return owner_; }
     QString GetNamePath() const override { return name_; }
