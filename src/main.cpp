@@ -1,3 +1,3 @@
-#include "velmora/app/Startup.h"
+#include "velmora/app/startup/Startup.h"
 
 int main(int argc, char** argv) { return velmora::RunVelmora(argc, argv); }

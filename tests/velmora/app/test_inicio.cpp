@@ -2,7 +2,7 @@
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/app/FormParametrosValores.h"
-#include "velmora/app/Startup.h"
+#include "velmora/app/startup/Startup.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"

@@ -1,7 +1,7 @@
 // The about box: a fresh window each time, answered through the modal hook.
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Modal.h"
-#include "velmora/app/Startup.h"
+#include "velmora/app/startup/Startup.h"
 #include "velmora/project/FormProjeto.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "Startup.h"
 
-#include "BoxEntrada.h"
-#include "Configuracao.h"
-#include "FormDados.h"
-#include "FormParametrosValores.h"
-#include "ImagemProduto.h"
+#include "velmora/app/BoxEntrada.h"
+#include "velmora/app/Configuracao.h"
+#include "velmora/app/FormDados.h"
+#include "velmora/app/FormParametrosValores.h"
+#include "velmora/app/ImagemProduto.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -26,6 +26,9 @@
 std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
 
 namespace {
+// Set only by --screenshot: a look at the screen while the splash is still up.
+std::function<void()> antesDeLiberarEntrada;
+
 int ProgressoAtual() { return BoxEntrada ? BoxEntrada->Progresso->value() : -1; }
 
 // Creates one long-lived window, noting it in the start-up record.
@@ -49,6 +52,7 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
     *conexao = QObject::connect(FormProjeto, &TFormProjeto::Ativada, FormProjeto, [conexao, alvo] {
         QObject::disconnect(*conexao);
         if (!alvo) return;
+        if (antesDeLiberarEntrada) antesDeLiberarEntrada();
         alvo->hide();
         if (BoxEntrada == alvo) BoxEntrada = nullptr;
         // Qt is still delivering this activation change to the old active
@@ -184,9 +188,25 @@ void SaiQuandoOcioso()
     });
 }
 
-// Saves the screen once the splash has gone (or after a while, whatever shows).
+bool GravaTela(const QString& arquivo)
+{
+    QScreen* tela = QGuiApplication::primaryScreen();
+    const bool gravou = tela && tela->grabWindow(0).save(arquivo, "PNG");
+    std::fprintf(gravou ? stdout : stderr, gravou ? "screenshot: %s\n" : "screenshot failed: %s\n",
+                 qPrintable(arquivo));
+    std::fflush(stdout);
+    return gravou;
+}
+
+// Saves the screen as the splash goes (FILE-splash.png) and once start-up is
+// over (FILE), or after a while whatever shows; then quits.
 void CapturaTela(const QString& arquivo)
 {
+    QString splash = arquivo;
+    if (splash.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) splash.chop(4);
+    splash += QStringLiteral("-splash.png");
+    antesDeLiberarEntrada = [splash] { GravaTela(splash); };
+
     auto* verificador = new QTimer(qApp);
     auto espera = std::make_shared<int>(0);
     QObject::connect(verificador, &QTimer::timeout, [verificador, espera, arquivo] {
@@ -195,14 +215,7 @@ void CapturaTela(const QString& arquivo)
         if (!pronto && *espera < 200) return;
         verificador->stop();
         // Give the windows a moment to finish painting.
-        QTimer::singleShot(800, qApp, [arquivo] {
-            QScreen* tela = QGuiApplication::primaryScreen();
-            const bool gravou = tela && tela->grabWindow(0).save(arquivo, "PNG");
-            std::fprintf(gravou ? stdout : stderr, gravou ? "screenshot: %s\n" : "screenshot failed: %s\n",
-                         qPrintable(arquivo));
-            std::fflush(stdout);
-            QCoreApplication::exit(gravou ? 0 : 1);
-        });
+        QTimer::singleShot(800, qApp, [arquivo] { QCoreApplication::exit(GravaTela(arquivo) ? 0 : 1); });
     });
     verificador->start(100);
 }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what Velmora needs, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (Debug, build-asan/) and runs every test.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build-asan"
+
+bash "$ROOT/scripts/install-deps.sh"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+cd "$BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 </dev/null
