@@ -98,13 +98,8 @@ TBoxEntrada::TBoxEntrada(QWidget* parent)
     BOk->setEnabled(false);
     connect(BOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 
-    const QString ini = CaminhoIni();
-    LConfiguracao = Rotulo(this, QStringLiteral("LConfiguracao"),
-                           QStringLiteral("Configurações em:\n%1\n\n%2")
-                               .arg(QDir::toNativeSeparators(ini),
-                                    IniPortatil() ? QStringLiteral("(ao lado do programa)")
-                                                  : QStringLiteral("(pasta de configuração do usuário)")),
-                           345, 12, 207, 200);
+    // Filled by the about box only: the splash never shows this part.
+    LConfiguracao = Rotulo(this, QStringLiteral("LConfiguracao"), QString(), 345, 12, 207, 200);
     LConfiguracao->setWordWrap(true);
     LConfiguracao->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -136,6 +131,11 @@ void MostraSobre()
     BoxEntrada->Progresso->setVisible(false);
     BoxEntrada->BOk->setEnabled(true);
     BoxEntrada->BOk->setVisible(true);
+    BoxEntrada->LConfiguracao->setText(
+        QStringLiteral("Configurações em:\n%1\n\n%2")
+            .arg(QDir::toNativeSeparators(CaminhoIni()),
+                 IniPortatil() ? QStringLiteral("(ao lado do programa)")
+                               : QStringLiteral("(pasta de configuração do usuário)")));
     BoxEntrada->DefineAreaCliente(560, 330);
     BoxEntrada->CentraNaTela();
     // Freed even when the modal loop throws.

@@ -1,5 +1,6 @@
 #include "ImagemProduto.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -35,20 +36,34 @@ QByteArray ImagemProdutoSvg()
 )SVG");
 }
 
-QIcon IconeProduto()
-{
-    QSvgRenderer svg(ImagemProdutoSvg());
-    QIcon icone;
-    for (int lado : {16, 32, 48, 96}) {
-        QPixmap pm(lado, lado);
+namespace {
+// Draws the picture only when some size of the icon is asked for, so start-up
+// pays nothing where no window icon is shown.
+class IconeSvg : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        QSvgRenderer(ImagemProdutoSvg()).render(painter, QRectF(rect));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        svg.render(&p);
-        p.end();
-        icone.addPixmap(pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return pm;
     }
-    return icone;
-}
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new IconeSvg; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(96, 96)};
+    }
+};
+} // namespace
+
+QIcon IconeProduto() { return QIcon(new IconeSvg); }
 
 TImagemProduto::TImagemProduto(QWidget* parent)
     : QWidget(parent), svg_(new QSvgRenderer(ImagemProdutoSvg(), this))

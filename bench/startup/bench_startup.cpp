@@ -1,0 +1,90 @@
+// Time from process start to the first idle event loop with the main window
+// shown: velmora --quit-when-idle against the one-window baseline, run
+// alternately, medians compared.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+using Relogio = std::chrono::steady_clock;
+
+// Milliseconds until the program prints its "idle" line; negative on failure.
+double Mede(const char* programa, const std::vector<std::string>& args)
+{
+    int canal[2];
+    if (pipe(canal) != 0) return -1;
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, canal[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, canal[0]);
+    posix_spawn_file_actions_addopen(&acoes, STDIN_FILENO, "/dev/null", 0, 0);
+    std::vector<char*> argv{const_cast<char*>(programa)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const auto inicio = Relogio::now();
+    pid_t pid = 0;
+    const int erro = posix_spawn(&pid, programa, &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(canal[1]);
+    if (erro != 0) {
+        close(canal[0]);
+        return -1;
+    }
+    std::string lido;
+    double ms = -1;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(canal[0], buf, sizeof buf)) > 0) {
+        lido.append(buf, size_t(n));
+        if (ms < 0 && lido.find("idle\n") != std::string::npos)
+            ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
+    }
+    close(canal[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ms;
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    // One untimed run of each warms the file cache.
+    Mede(VELMORA_EXE, {"--quit-when-idle"});
+    Mede(BASELINE_EXE, {});
+    std::vector<double> velmora, base;
+    for (int i = 0; i < rodadas; ++i) {
+        const double v = Mede(VELMORA_EXE, {"--quit-when-idle"});
+        const double b = Mede(BASELINE_EXE, {});
+        if (v < 0 || b < 0) {
+            std::fprintf(stderr, "a run failed (velmora %.1f ms, baseline %.1f ms)\n", v, b);
+            return 1;
+        }
+        velmora.push_back(v);
+        base.push_back(b);
+    }
+    const double mv = Mediana(velmora), mb = Mediana(base);
+    std::printf("start-up to first idle loop, median of %d runs\n", rodadas);
+    std::printf("  velmora   %8.1f ms\n  baseline  %8.1f ms\n  ratio     %8.2fx (target <= 2x)\n", mv, mb,
+                mv / mb);
+    return 0;
+}
