@@ -126,8 +126,12 @@ TComponent* TReader::ReadComponent(TComponent* existing)
         while (!values_.EndOfList()) ReadComponent(nullptr);
         values_.ReadListEnd();
     } catch (...) {
-        if (restore.root == nullptr && mark < created_.size() && created_[mark] == root_) root_ = nullptr;
-        FreeCreatedFrom(mark);
+        // A component created here goes with everything read into it; an existing
+        // one keeps the components completed before the failure.
+        if (mark < created_.size() && created_[mark] == c) {
+            if (root_ == c) root_ = nullptr;
+            FreeCreatedFrom(mark);
+        }
         throw;
     }
     return c;
@@ -324,6 +328,11 @@ TComponent* TReader::FindByName(const QString& name) const
     if (!c && root_ && root_->Name().compare(first, Qt::CaseInsensitive) == 0) c = root_;
     if (!c && root_) c = root_->FindComponent(first);
     if (!c && owner_) c = owner_->FindComponent(first);
+    // Other roots: the owner and the root's owners ("Form1.Table1" read inside a control).
+    for (TComponent* o = owner_; !c && o; o = o->Owner())
+        if (o->Name().compare(first, Qt::CaseInsensitive) == 0) c = o;
+    for (TComponent* o = root_ ? root_->Owner() : nullptr; !c && o; o = o->Owner())
+        if (o->Name().compare(first, Qt::CaseInsensitive) == 0) c = o;
     if (!c && OnFindComponent) c = OnFindComponent(first);
     for (qsizetype i = 1; c && i < parts.size(); ++i) c = c->FindComponent(parts[i]);
     return c;
