@@ -236,6 +236,14 @@ public:
         return info_.AddProperty(std::move(p));
     }
 
+    // Adds a copy of a property described elsewhere (a base class's protected
+    // property that this class publishes); its accessors work on any descendant.
+    PropInfo& Add(const PropInfo& proto)
+    {
+        PropInfo p = proto;
+        return info_.AddProperty(std::move(p));
+    }
+
 private:
     PropInfo make(const char* name, const TypeInfo* type)
     {

@@ -14,12 +14,7 @@ const TypeInfo* TypeFontCharset()
         {177, "HEBREW_CHARSET"}, {178, "ARABIC_CHARSET"}, {186, "BALTIC_CHARSET"}, {204, "RUSSIAN_CHARSET"},
         {222, "THAI_CHARSET"}, {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
     }};
-    static const TypeInfo* t = [] {
-        auto* info = const_cast<TypeInfo*>(MakeIntType("TFontCharset", &map));
-        info->minValue = 0;
-        info->maxValue = 255;
-        return info;
-    }();
+    static const TypeInfo* t = MakeIntRange("TFontCharset", 0, 255, &map);
     return t;
 }
 const TypeInfo* TypeFontClass() { return VCL_CLASS_TYPE(TFont); }

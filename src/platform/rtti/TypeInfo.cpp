@@ -83,14 +83,7 @@ SIMPLE_TYPE(TypeVariant, TypeKind::Variant, "Variant")
 
 const TypeInfo* TypeCardinal()
 {
-    static const TypeInfo* t = [] {
-        TypeInfo c;
-        c.kind = TypeKind::Integer;
-        c.name = QStringLiteral("Cardinal");
-        c.minValue = 0;
-        c.maxValue = UINT32_MAX;
-        return Keep(std::move(c));
-    }();
+    static const TypeInfo* t = MakeIntRange("Cardinal", 0, UINT32_MAX);
     return t;
 }
 
@@ -131,6 +124,25 @@ const TypeInfo* MakeIntType(const char* name, const IdentMap* idents)
     t.kind = TypeKind::Integer;
     t.name = QString::fromLatin1(name);
     t.idents = idents;
+    return Keep(std::move(t));
+}
+
+const TypeInfo* MakeIntRange(const char* name, int64_t min, int64_t max, const IdentMap* idents)
+{
+    TypeInfo t;
+    t.kind = min < INT32_MIN || max > UINT32_MAX ? TypeKind::Int64 : TypeKind::Integer;
+    t.name = QString::fromLatin1(name);
+    t.minValue = min;
+    t.maxValue = max;
+    t.idents = idents;
+    return Keep(std::move(t));
+}
+
+const TypeInfo* MakeStringType(const char* name)
+{
+    TypeInfo t;
+    t.kind = TypeKind::LString;
+    t.name = QString::fromLatin1(name);
     return Keep(std::move(t));
 }
 

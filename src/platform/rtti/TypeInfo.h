@@ -73,6 +73,8 @@ const TypeInfo* TypeNotifyEvent();
 const TypeInfo* MakeEnum(const char* name, const char* commaNames);
 const TypeInfo* MakeSet(const char* name, const TypeInfo* element);
 const TypeInfo* MakeIntType(const char* name, const IdentMap* idents);
+const TypeInfo* MakeIntRange(const char* name, int64_t min, int64_t max, const IdentMap* idents = nullptr);
+const TypeInfo* MakeStringType(const char* name);
 const TypeInfo* MakeClassType(const char* name, const ClassInfo* (*cls)());
 const TypeInfo* MakeEvent(const char* name, std::initializer_list<EventParam> params);
 
@@ -121,5 +123,16 @@ private:
     template <> inline const TypeInfo* rtti::TypeOf<Name>()                         \
     {                                                                               \
         static const TypeInfo* t = rtti::MakeSet(#Name, rtti::TypeOf<Element>());  \
+        return t;                                                                   \
+    }
+
+// As VCL_ENUM, for enumerations whose Pascal names clash with another
+// enumeration's in C++ (TFormBorderStyle's bsNone): the stored names are given
+// as a string and the C++ identifiers may differ.
+#define VCL_ENUM_NAMED(Name, PascalNames, ...)                                      \
+    enum Name : int { __VA_ARGS__ };                                                \
+    template <> inline const TypeInfo* rtti::TypeOf<Name>()                         \
+    {                                                                               \
+        static const TypeInfo* t = rtti::MakeEnum(#Name, PascalNames);              \
         return t;                                                                   \
     }
