@@ -1,0 +1,6 @@
+#include "Registration.h"
+#include "platform/rtti/ClassInfo.h"
+
+void controls::RegisterSystemClasses()
+{
+}
