@@ -1,0 +1,4 @@
+#include "ToolRegistration.h"
+
+// Each component of this folder registers itself here as it lands.
+void RegisterToolComponents() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the tool components (gradient background, CSV) for streaming.
+void RegisterToolComponents();
