@@ -32,6 +32,7 @@ TBoxEntrada::TBoxEntrada(QWidget* parent)
 {
     setObjectName(QStringLiteral("BoxEntrada"));
     setWindowTitle(QStringLiteral("Sobre"));
+    setAttribute(Qt::WA_QuitOnClose, false);  // closing the about box never ends the program
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
