@@ -1,0 +1,133 @@
+#pragma once
+// Design-time report components: the page-sized report panel and its bands.
+// They show and stream like any control; the report engine gives them their
+// run-time behaviour.
+#include "platform/controls/Controls.h"
+#include "platform/rtti/Graphics.h"
+
+VCL_ENUM(TRLBandType, btHeader, btTitle, btColumnHeader, btDetail, btColumnFooter, btSummary, btFooter)
+VCL_ENUM(TRLPaperSize, fpA4, fpA3, fpA5, fpLetter, fpLegal, fpExecutive, fpCustom)
+VCL_ENUM(TRLPageOrientation, poPortrait, poLandscape)
+
+// Page margins in millimetres.
+class TRLMargins : public TPersistent {
+    VCL_DECLARE_CLASS(TRLMargins)
+public:
+    double LeftMargin() const { return m_[0]; }
+    void SetLeftMargin(double v) { Set(0, v); }
+    double TopMargin() const { return m_[1]; }
+    void SetTopMargin(double v) { Set(1, v); }
+    double RightMargin() const { return m_[2]; }
+    void SetRightMargin(double v) { Set(2, v); }
+    double BottomMargin() const { return m_[3]; }
+    void SetBottomMargin(double v) { Set(3, v); }
+    void Assign(TPersistent* source) override;
+    std::function<void()> OnChange;
+
+private:
+    void Set(int i, double v);
+    double m_[4] = {10, 10, 10, 10};
+};
+
+class TRLPageSetup : public TPersistent {
+    VCL_DECLARE_CLASS(TRLPageSetup)
+public:
+    TRLPaperSize PaperSize() const { return paperSize_; }
+    void SetPaperSize(TRLPaperSize s);
+    TRLPageOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TRLPageOrientation o);
+    double PaperWidth() const { return width_; }    // millimetres, portrait
+    void SetPaperWidth(double v);
+    double PaperHeight() const { return height_; }
+    void SetPaperHeight(double v);
+    double OrientedWidth() const { return orientation_ == poPortrait ? width_ : height_; }
+    double OrientedHeight() const { return orientation_ == poPortrait ? height_ : width_; }
+    void Assign(TPersistent* source) override;
+    std::function<void()> OnChange;
+
+private:
+    void Changed() { if (OnChange) OnChange(); }
+    TRLPaperSize paperSize_ = fpA4;
+    TRLPageOrientation orientation_ = poPortrait;
+    double width_ = 210, height_ = 297;
+};
+
+int MillimetresToPixels(double mm);  // at 96 dots per inch
+
+class TRLBand;
+
+class TRLReport : public TCustomControl {
+    VCL_DECLARE_CLASS(TRLReport)
+public:
+    explicit TRLReport(TComponent* owner);
+    ~TRLReport() override;
+
+    TRLMargins* Margins() const { return margins_.get(); }
+    void SetMargins(TRLMargins* m) { margins_->Assign(m); }
+    TRLPageSetup* PageSetup() const { return pageSetup_.get(); }
+    void SetPageSetup(TRLPageSetup* p) { pageSetup_->Assign(p); }
+    TPicture* Background() const { return background_.get(); }
+    void SetBackground(TPicture* p) { background_->Assign(p); }
+    // The data source the report walks. Typed as a component until the data
+    // classes exist; a data source is the only thing meant to go here.
+    TComponent* DataSource() const { return dataSource_; }
+    void SetDataSource(TComponent* c) { SetReference(dataSource_, c); }
+    bool ForcePrepare() const { return forcePrepare_; }
+    void SetForcePrepare(bool v) { forcePrepare_ = v; }
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& t) { title_ = t; }
+    bool ShowProgress() const { return showProgress_; }
+    void SetShowProgress(bool v) { showProgress_ = v; }
+    bool PrintDialog() const { return printDialog_; }
+    void SetPrintDialog(bool v) { printDialog_ = v; }
+
+    MethodRef BeforePrint, AfterPrint, OnNeedData, OnDataCount, OnPageEnding, OnPageStarting;
+
+    // The printable area inside the margins, in the report's coordinates.
+    QRect PrintableRect() const;
+    QRect AdjustClientRect() const override { return PrintableRect(); }
+    void AlignControls(TControl* control, QRect& rect) override;
+    void Paint(QPainter& p) override;
+    void Loaded() override;
+
+private:
+    void PageSizeChanged();
+    std::unique_ptr<TRLMargins> margins_;
+    std::unique_ptr<TRLPageSetup> pageSetup_;
+    std::unique_ptr<TPicture> background_;
+    TComponent* dataSource_ = nullptr;
+    bool forcePrepare_ = true;
+    QString title_;
+    bool showProgress_ = true;
+    bool printDialog_ = true;
+};
+
+class TRLBand : public TCustomControl {
+    VCL_DECLARE_CLASS(TRLBand)
+public:
+    explicit TRLBand(TComponent* owner);
+    TRLBandType BandType() const { return bandType_; }
+    void SetBandType(TRLBandType t);
+    bool PageBreaking() const { return pageBreaking_; }
+    void SetPageBreaking(bool v) { pageBreaking_ = v; }
+    bool Completion() const { return completion_; }
+    void SetCompletion(bool v) { completion_ = v; }
+
+    MethodRef BeforePrint, AfterPrint;
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void Paint(QPainter& p) override;
+    // The report stacks its bands; this moves the band without asking it again.
+    void PlaceInReport(const QRect& r) { ChangeBoundsQuietly(r.x(), r.y(), r.width(), r.height()); }
+    static QString BandTypeName(TRLBandType t);
+
+private:
+    TRLBandType bandType_ = btDetail;
+    bool pageBreaking_ = false;
+    bool completion_ = false;
+};
+
+namespace report {
+// Registers the report classes for form files; twice is harmless.
+void RegisterReportClasses();
+} // namespace report
