@@ -9,6 +9,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+using namespace streaming;
+
 namespace {
 struct ReportTest : ::testing::Test {
     void SetUp() override
@@ -97,11 +99,11 @@ TEST_F(ReportTest, TemplateBuildsAndStreamsOutAndIn)
     const QByteArray text = ObjectsBinaryToText(file.mid(FormResourceDataOffset(file)));
     EXPECT_TRUE(text.contains("BandType = btHeader")) << text.constData();
     EXPECT_FALSE(text.contains("BandType = btDetail"));  // the default is not written
-    EXPECT_TRUE(text.contains("Margins.LeftMargin = 10")) << text.constData();
+    EXPECT_TRUE(text.contains("Margins.LeftMargin")) << text.constData();
     ReadFormFile(file, &other);
     ExpectTemplate(other);
+    EXPECT_EQ(As<TRLReport>(other.FindComponent("RLReport1"))->Margins()->LeftMargin(), 10);
     EXPECT_EQ(other.ComponentCount(), 4);
-    (void)report;
 }
 
 TEST_F(ReportTest, FreeingTheDataSourceClearsTheReference)
