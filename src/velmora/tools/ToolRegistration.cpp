@@ -1,4 +1,8 @@
 #include "ToolRegistration.h"
+#include "MUGrdnt.h"
 
 // Each component of this folder registers itself here as it lands.
-void RegisterToolComponents() {}
+void RegisterToolComponents()
+{
+    rtti::RegisterClasses({TMUGradient::StaticClass()});
+}
