@@ -1,3 +1,7 @@
+#include "platform/controls/Forms.h"
+#include "platform/controls/Registration.h"
+#include "velmora/designer/DesignerRegistration.h"
+#include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
 
 #include "velmora/app/BoxEntrada.h"
@@ -64,8 +68,11 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
 
 void RegistraClasses()
 {
-    // The component classes and script libraries register here as their
-    // modules join the program.
+    // Every component class a form file may hold; script libraries join here
+    // as the script engine arrives.
+    controls::RegisterClasses();
+    RegisterDesignerComponents();
+    RegisterToolComponents();
 }
 
 QString TituloAplicacao()
@@ -77,7 +84,8 @@ void IniciaAplicacao()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
-    QGuiApplication::setApplicationDisplayName(TituloAplicacao());
+    InitApplication();
+    Application->SetTitle(TituloAplicacao());
     QApplication::setWindowIcon(IconeProduto());
 }
 
