@@ -1,4 +1,8 @@
 #include "DesignerRegistration.h"
+#include "RTDesigner.h"
 
 // Each component of this folder registers itself here as it lands.
-void RegisterDesignerComponents() {}
+void RegisterDesignerComponents()
+{
+    rtti::RegisterClasses({TRTDesigner::StaticClass(), TGrabHandle::StaticClass()});
+}
