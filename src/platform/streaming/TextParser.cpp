@@ -57,7 +57,7 @@ public:
             flags |= ffChildPos;
         }
         w_.WritePrefix(flags, childPos);
-        w_.WriteShortStr(cls);
+        w_.WriteClassName(cls);
         w_.WriteShortStr(name);
         for (;;) {
             Skip();

@@ -220,6 +220,12 @@ void ValueWriter::WriteShortStr(const QByteArray& s)
     out_.append(s);
 }
 
+void ValueWriter::WriteClassName(const QByteArray& s)
+{
+    if (s.size() >= 0xF0) throw EWriteError(QStringLiteral("Class name too long for the stream: %1").arg(QString::fromLatin1(s.left(40))));
+    WriteShortStr(s);
+}
+
 void ValueWriter::WriteIntN(int64_t v, int bytes)
 {
     char b[8];

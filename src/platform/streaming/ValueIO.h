@@ -64,6 +64,9 @@ public:
     void WriteListEnd() { WriteByte(0); }
     void WriteSignature() { out_.append(Signature, 4); }
     void WriteShortStr(const QByteArray& s);  // throws EWriteError beyond 255 bytes
+    // A class name right after the object's start: a length byte of 0xF0 or more
+    // would read as the flags prefix, so longer names are refused.
+    void WriteClassName(const QByteArray& s);
     void WriteIntN(int64_t v, int bytes);
     void WriteExtended(long double v);
     void WritePrefix(uint8_t flags, int64_t childPos);

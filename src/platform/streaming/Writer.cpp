@@ -38,7 +38,7 @@ void TWriter::WriteComponent(TComponent* c)
     if (c->ComponentState().Contains(csAncestor)) flags |= ffInherited;
     if (c->ComponentState().Contains(csInline)) flags |= ffInline;
     values_.WritePrefix(flags, 0);
-    values_.WriteShortStr(c->ClassName().toLatin1());
+    values_.WriteClassName(c->ClassName().toLatin1());
     values_.WriteShortStr(c->Name().toLatin1());
     QString oldPrefix = prefix_;
     prefix_.clear();
