@@ -339,18 +339,35 @@ void TCheckListBox::SetupItem(int index)
     --updating_;
 }
 
-TCheckBoxState TCheckListBox::State(int index) const { return TCheckBoxState(items_->State(index)); }
+static void CheckItem(const TCheckListBox* c, int index)
+{
+    if (index < 0 || index >= c->Count())
+        throw EListError(QStringLiteral("%1: item index %2 out of range (%3 items)")
+                             .arg(rtti::Describe(c)).arg(index).arg(c->Count()));
+}
+
+TCheckBoxState TCheckListBox::State(int index) const
+{
+    CheckItem(this, index);
+    return TCheckBoxState(items_->State(index));
+}
 
 void TCheckListBox::SetState(int index, TCheckBoxState s)
 {
+    CheckItem(this, index);
     items_->SetState(index, s);
     if (List()) SetupItem(index);
 }
 
-bool TCheckListBox::ItemEnabled(int index) const { return items_->ItemEnabled(index); }
+bool TCheckListBox::ItemEnabled(int index) const
+{
+    CheckItem(this, index);
+    return items_->ItemEnabled(index);
+}
 
 void TCheckListBox::SetItemEnabled(int index, bool v)
 {
+    CheckItem(this, index);
     items_->SetItemEnabled(index, v);
     if (List()) SetupItem(index);
 }
