@@ -1,11 +1,160 @@
 #pragma once
-// The property editor tool window.
+// The property editor tool window: the list of the design surface's
+// components and the grid of the selected one's published properties, each
+// value edited in place by the editor that fits its kind.
+#include "platform/rtti/Component.h"
+
+#include <QStringList>
+#include <QTableWidget>
 #include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QListWidget;
+class QLineEdit;
+class QScrollBar;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class TComponent;
+class TFontDialog;
+class TColorDialog;
+class TOpenDialog;
+
+// What the property editor needs of the rest of the program. The project
+// window, the data module and the login fill these in as they are made;
+// tests fill them with their own. Any of them may be empty.
+struct LigacoesInspetor {
+    std::function<TComponent*()> Superficie;      // the current design surface, nullptr when none
+    std::function<int()> AlturaProjeto;           // the project window's height
+    std::function<int()> LarguraSuporte;          // the width of its PSuporte panel
+    std::function<void(const QString& antigo, const QString& novo)> RenomeiaIcone;
+    std::function<void()> RepositionGrabHandles;  // the designer's grab handles
+    std::function<QStringList(TComponent* conjunto)> NomesCampos;  // a dataset's field names
+    std::function<QStringList()> NomesTabelas;    // tables of the shared connection
+    std::function<int()> Idioma;                  // interface language id (1046 when empty)
+};
+extern LigacoesInspetor LigacoesPropriedades;
+
+// The grid: a string grid whose row 0 is the fixed header ("Propriedade" |
+// "Valor", the table's header) and row r >= 1 the table's row r - 1. A
+// mouse-down reaches the window before the click it causes, as in a grid
+// of the classic toolkit.
+class TGradePropriedades : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TGradePropriedades(QWidget* parent);
+    int RowCount() const { return rowCount() + 1; }
+    void SetRowCount(int n) { setRowCount(n > 1 ? n - 1 : 0); }
+    int Row() const { return currentRow() + 1; }  // 0 when there is none
+    void SetRow(int r);
+    int TopRow() const;
+    void SetTopRow(int r);
+    int VisibleRowCount() const;
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    QRect CellRect(int col, int row) const;  // in the viewport, where the editors live
+
+signals:
+    void MouseDown();
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    bool pressionando_ = false;
+};
 
 class TFormPropriedades : public QWidget {
     Q_OBJECT
 public:
     explicit TFormPropriedades(QWidget* parent = nullptr);
+    ~TFormPropriedades() override;
+
+    // The operations the other windows keep the component list in step with.
+    void AtualizaListaComponentes();
+    void AdicionaComponente(const QString& nome, const QString& classe);
+    void RemoveComponente(const QString& nome, bool prefixo);
+    TComponent* ComponenteSelecionado() const;
+    bool SelecionaComponente(const QString& nome, bool forcar);
+    int IndiceComponente(const QString& nome) const;
+    void AtualizaGrade();
+    // The project window's command for a list box's parameters: the string
+    // list dialog on the row whose path is "Items".
+    void EditaItens();
+
+    // Handlers, public so the windows that share them can raise them.
+    void EComponentesChange();
+    void GPropriedadesClick();
+    void GPropriedadesMouseDown();
+    void GPropriedadesTopLeftChanged();
+    void ScrollBar1Scroll(int acao);
+    void MostraEditor(int linha);
+    void EscondeEditores();
+    void EPropriedadeStringExit(QObject* sender);
+    void EPropriedadeListaExit();
+    void EPropriedadeIntegerDblClick();
+    void EPropriedadeStringEnter();
+    void EditaFonte();
+    void BBotaoDialogoStringsClick();
+    void EditaImagem();
+    void AplicaFormula();
+    void AjustaPosicao();
+    void FormCanResize();
+    // What a component reference, a data field or a table name may hold.
+    QStringList ListaCompativeis(const QString& nomeClasse, TComponent* componente);
+
+    QTabWidget* Tela = nullptr;
+    QWidget* TabPropriedades = nullptr;
+    QWidget* TabEventos = nullptr;
+    QWidget* TabCampos = nullptr;
+    QStatusBar* BarraStatus = nullptr;
+    QComboBox* EComponentes = nullptr;
+    TGradePropriedades* GPropriedades = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    QComboBox* CPropriedadeCombo = nullptr;
+    QSpinBox* EPropriedadeInteger = nullptr;
+    QListWidget* EPropriedadeLista = nullptr;
+    QLineEdit* EPropriedadeString = nullptr;
+    QFrame* PPropriedade = nullptr;
+    QToolButton* BBotaoDialogo = nullptr;
+    TFontDialog* DFont = nullptr;
+    TColorDialog* DColor = nullptr;
+    TOpenDialog* cds = nullptr;
+
+    QStringList ListaPropriedades;
+    int LinhaEditada = -1;
+    QString ArquivoCds;
+    QString TextoSemScripter, TextoConsultaTabela, TextoSemDataSource;
+
+signals:
+    // The grid was filled for a component; the Events tab follows it.
+    void ComponenteMostrado(TComponent* componente);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void CriaEditores();
+    void PreencheGrade(TComponent* componente);
+    void PreencheValores(TComponent* componente);
+    void Comita(QObject* origem, const QString& texto);
+    void EscolheEditor(TComponent* componente, TObject* objeto, const PropInfo* p, const QString& textoCelula);
+    void MostraMensagem(const QString& texto);
+    TComponent* Superficie() const;
+    QString CaminhoLinha(int linha) const;
+
+    TComponent* dialogos_ = nullptr;  // owner of the common dialogs
+    std::function<void()> acaoDialogo_;  // the "..." button's handler for the current row
+    bool escondendo_ = false;
+    bool preenchendo_ = false;
 };
 
 extern TFormPropriedades* FormPropriedades;

@@ -1,11 +1,24 @@
 #pragma once
-// The messages window (script and property write errors).
+// The messages window: the numbered list of the errors the property editor
+// met while writing values. Hidden until the first message.
 #include <QWidget>
+
+class QListWidget;
 
 class TFormMensagens : public QWidget {
     Q_OBJECT
 public:
     explicit TFormMensagens(QWidget* parent = nullptr);
+
+    // Shows the window and appends "n: text", the line breaks of text removed.
+    void AdicionaMensagem(const QString& texto);
+    void AjustaPosicao();
+    void LMensagensDblClick();
+
+    QListWidget* LMensagens = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 extern TFormMensagens* FormMensagens;
