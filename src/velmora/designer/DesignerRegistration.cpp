@@ -1,8 +1,9 @@
 #include "DesignerRegistration.h"
 #include "RTDesigner.h"
+#include "UBotaoActivePage.h"
 
 // Each component of this folder registers itself here as it lands.
 void RegisterDesignerComponents()
 {
-    rtti::RegisterClasses({TRTDesigner::StaticClass(), TGrabHandle::StaticClass()});
+    rtti::RegisterClasses({TRTDesigner::StaticClass(), TGrabHandle::StaticClass(), TBotaoActivePage::StaticClass()});
 }
