@@ -217,7 +217,9 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_ && parentFont_) ParentFontChanged();
     if (parent_ && parentColor_) ParentColorChanged();
     UpdateAnchorRules();
-    if (parent_) parent_->Realign();
+    // Only an aligned child moves its siblings; realigning for every other one
+    // made filling a form quadratic.
+    if (parent_ && align_ != alNone) parent_->Realign();
 }
 
 void TControl::SetAlign(TAlign a)

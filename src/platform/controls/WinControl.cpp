@@ -73,7 +73,7 @@ void TWinControl::RemoveControl(TControl* c)
         c->widget_->hide();
         c->widget_->setParent(nullptr);
     }
-    if (!IsDestroying()) Realign();
+    if (!IsDestroying() && c->Align() != alNone) Realign();
 }
 
 void TWinControl::RestackChild(TControl* c)

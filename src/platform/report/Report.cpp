@@ -227,6 +227,14 @@ void TRLBand::SetBounds(int left, int top, int width, int height)
     if (Parent() && Parent()->Is<TRLReport>()) Parent()->Realign();
 }
 
+void TRLBand::SetParent(TWinControl* parent)
+{
+    TWinControl* old = Parent();
+    TCustomControl::SetParent(parent);
+    if (old && old != parent && old->Is<TRLReport>()) old->Realign();
+    if (parent && parent->Is<TRLReport>()) parent->Realign();
+}
+
 QString TRLBand::BandTypeName(TRLBandType t)
 {
     return rtti::TypeOf<TRLBandType>()->EnumName(int(t));
