@@ -57,25 +57,33 @@ void TCanvas::LineTo(int x, int y)
 }
 
 // Windows rectangles exclude the right and bottom edges.
+// The figure's outline stays inside x1..x2-1, y1..y2-1 as on the original
+// platform; Qt strokes a QRect one pixel beyond its right and bottom.
+QRect TCanvas::OutlineRect(int x1, int y1, int x2, int y2) const
+{
+    const int inset = pen_->Style() == psClear ? 1 : 2;
+    return QRect(QPoint(x1, y1), QPoint(x2 - inset, y2 - inset));
+}
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (!painter_) return;
     Prepare(true);
-    painter_->drawRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+    painter_->drawRect(OutlineRect(x1, y1, x2, y2));
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int rx, int ry)
 {
     if (!painter_) return;
     Prepare(true);
-    painter_->drawRoundedRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), rx / 2.0, ry / 2.0);
+    painter_->drawRoundedRect(OutlineRect(x1, y1, x2, y2), rx / 2.0, ry / 2.0);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
 {
     if (!painter_) return;
     Prepare(true);
-    painter_->drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+    painter_->drawEllipse(OutlineRect(x1, y1, x2, y2));
 }
 
 void TCanvas::FillRect(const QRect& r)

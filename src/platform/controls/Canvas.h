@@ -40,6 +40,7 @@ public:
 
 private:
     void Prepare(bool fill);
+    QRect OutlineRect(int x1, int y1, int x2, int y2) const;
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;
     std::unique_ptr<TFont> font_;

@@ -331,6 +331,10 @@ TEST_F(StdTest, ShapeRepaintsWhenItsBrushChanges)
     EXPECT_EQ(s->Widget()->grab().toImage().pixel(20, 20) & 0xFFFFFF, 0x00FF00u);
     s->Brush()->SetColor(clBlue);
     EXPECT_EQ(s->Widget()->grab().toImage().pixel(20, 20) & 0xFFFFFF, 0x0000FFu);
+    // The outline lies inside the control on every side.
+    const QImage framed = s->Widget()->grab().toImage();
+    for (QPoint edge : {QPoint(0, 20), QPoint(20, 0), QPoint(39, 20), QPoint(20, 39)})
+        EXPECT_EQ(framed.pixel(edge) & 0xFFFFFF, 0u) << edge.x() << "," << edge.y();
     s->SetShape(stCircle);
     EXPECT_NE(s->Widget()->grab().toImage().pixel(1, 1) & 0xFFFFFF, 0x0000FFu);
 }
