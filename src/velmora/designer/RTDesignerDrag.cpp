@@ -22,6 +22,7 @@ void TRTDesigner::CreateGrabHandles()
     for (int i = 0; i < 8; ++i) {
         handles_[size_t(i)] = new TGrabHandle(this, i);
         handles_[size_t(i)]->SetParent(baseControl_);
+        handles_[size_t(i)]->FreeNotification(this);  // a parent being freed takes its handles along
     }
     handlesExist_ = true;
 }
