@@ -211,7 +211,7 @@ void TNotebook::RemovePage(TPage* page)
     auto it = std::find(pageControls_.begin(), pageControls_.end(), page);
     if (it == pageControls_.end()) return;
     pageControls_.erase(it);
-    if (IsDestroying()) return;
+    if (IsDestroying() || IsLoading()) return;
     if (pageIndex_ >= PageCount()) pageIndex_ = std::max(0, PageCount() - 1);
     SyncCaptions();
     ShowActive();
@@ -229,7 +229,8 @@ void TNotebook::SyncCaptions()
 void TNotebook::PagesEdited()
 {
     if (syncing_ || IsLoading() || IsDestroying()) return;
-    const int n = pages_->Count();
+    const QStringList wanted = pages_->ToStringList();  // new pages resync the list on the way
+    const int n = int(wanted.size());
     while (PageCount() > n) pageControls_.back()->Free();
     for (int i = 0; i < n; ++i) {
         if (i >= PageCount()) {
@@ -237,7 +238,7 @@ void TNotebook::PagesEdited()
             page->SetParent(this);
         }
         ++syncing_;
-        pageControls_[size_t(i)]->SetCaption(pages_->Get(i));
+        pageControls_[size_t(i)]->SetCaption(wanted[i]);
         --syncing_;
     }
     SyncCaptions();
