@@ -1,20 +1,384 @@
 #include "FormProjeto.h"
+#include "EditorPropriedades.h"
 #include "FormForma.h"
+#include "Paleta.h"
 
-#include <QEvent>
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/rtti/Graphics.h"
+#include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/designer/RTDesigner.h"
+#include "velmora/dialogs/UPergunta.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QShowEvent>
 
 TFormProjeto* FormProjeto = nullptr;
-TFormForma* FormForma = nullptr;
+int IdiomaInterface = 1046;
+
+namespace {
+std::unique_ptr<TBitmap> Bitmap(const QImage& img)
+{
+    auto b = std::make_unique<TBitmap>();
+    b->SetImage(img);
+    return b;
+}
+
+TSpeedButton* Botao(TComponent* dono, TWinControl* pai, const QString& nome, int left, int top, const QImage& glyph,
+                    const QString& dica)
+{
+    auto* b = new TSpeedButton(dono);
+    b->SetName(nome);
+    b->SetParent(pai);
+    b->SetBounds(left, top, 28, 28);
+    b->SetFlat(true);
+    b->SetGlyph(Bitmap(glyph).get());
+    b->SetHint(dica);
+    b->SetShowHint(!dica.isEmpty());
+    return b;
+}
+} // namespace
 
 TFormProjeto::TFormProjeto(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormProjeto"));
-    setWindowTitle(QStringLiteral("Velmora"));
+    Dono = new TComponent(nullptr);
+    Dono->SetName(QStringLiteral("FormProjeto"));
+    QFont fonte(QStringLiteral("MS Sans Serif"));
+    fonte.setPointSize(8);
+    setFont(fonte);
+    CriaFaixa();
+    CriaPaleta();
+    CriaMenu();
+    CriaDesigner();
+    AtualizaTitulo(QString());
 }
+
+TFormProjeto::~TFormProjeto()
+{
+    // The surface goes first: the designer and the palette refer to it.
+    if (FormForma) {
+        if (RTDesigner) RTDesigner->SetBaseControl(nullptr);
+        TFormForma* f = FormForma;
+        FormForma = nullptr;
+        f->Free();
+    }
+    if (FormProjeto == this) FormProjeto = nullptr;
+    TComponent* dono = Dono;
+    Dono = nullptr;
+    RTDesigner = nullptr;
+    delete dono;
+}
+
+void TFormProjeto::CriaFaixa()
+{
+    central_ = new QWidget(this);
+    setCentralWidget(central_);
+    central_->installEventFilter(this);
+    PSuperior = new TPanel(Dono);
+    PSuperior->SetName(QStringLiteral("PSuperior"));
+    PSuperior->SetCaption(QString());
+    PSuperior->SetBevelOuter(bvNone);
+    PSuperior->SetAlign(alTop);
+    PSuperior->SetBounds(0, 0, 800, 65);
+    PSuperior->Widget()->setParent(central_);
+    PSuperior->Widget()->show();
+
+    PSuporte = new TPanel(Dono);
+    PSuporte->SetName(QStringLiteral("PSuporte"));
+    PSuporte->SetCaption(QString());
+    PSuporte->SetParent(PSuperior);
+    PSuporte->SetWidth(93);
+    PSuporte->SetAlign(alLeft);
+
+    struct Faixa { TSpeedButton*& campo; const char* nome; int left, top; const char* glyph; const char* dica; };
+    const Faixa botoes[] = {
+        {BFormaNova, "BFormaNova", 4, 4, "nova", "Nova Forma"},
+        {BFormaAbre, "BFormaAbre", 32, 4, "abre", "Abre Forma"},
+        {BFormaSalva, "BFormaSalva", 60, 4, "salva", "Salva Forma"},
+        {BEditorPropriedades, "BEditorPropriedades", 4, 32, "propriedades", "Editor de Propriedades"},
+        {BFormaExecuta, "BFormaExecuta", 32, 32, "executa", "Executa"},
+        {BFormaPara, "BFormaPara", 60, 32, "para", "Para"},
+    };
+    for (const Faixa& f : botoes)
+        f.campo = Botao(Dono, PSuporte, QString::fromLatin1(f.nome), f.left, f.top,
+                        GlyphFaixa(QString::fromLatin1(f.glyph)), QString::fromUtf8(f.dica));
+    BFormaPara->SetEnabled(false);
+    BFormaNova->OnClick.Assign(QStringLiteral("BFormaNovaClick"), [this](QVariantList&) { BFormaNovaClick(); });
+    BEditorPropriedades->OnClick.Assign(QStringLiteral("BEditorPropriedadesClick"),
+                                        [this](QVariantList&) { BEditorPropriedadesClick(); });
+
+    PComponentes = new TPanel(Dono);
+    PComponentes->SetName(QStringLiteral("PComponentes"));
+    PComponentes->SetCaption(QString());
+    PComponentes->SetParent(PSuperior);
+    PComponentes->SetAlign(alClient);
+}
+
+void TFormProjeto::CriaPaleta()
+{
+    TelaComponentes = new TPageControl(Dono);
+    TelaComponentes->SetName(QStringLiteral("TelaComponentes"));
+    TelaComponentes->SetParent(PComponentes);
+    TelaComponentes->SetAlign(alClient);
+    TelaComponentes->SetHotTrack(true);
+    const QImage cursor = GlyphCursor();
+    for (const AbaPaleta& a : DescricaoPaleta()) {
+        auto* aba = new TTabSheet(Dono);
+        aba->SetName(QString::fromLatin1(a.Objeto));
+        aba->SetPageControl(TelaComponentes);
+        aba->SetCaption(QString::fromUtf8(a.Titulo));
+        Abas.push_back(aba);
+        TSpeedButton* c = Botao(Dono, aba, QString::fromLatin1(a.Cursor), 2, 4, cursor, QString());
+        c->SetGroupIndex(1);
+        c->SetAllowAllUp(true);
+        c->SetDown(true);
+        Cursores.push_back(c);
+        for (const ::BotaoPaleta& b : a.Botoes) {
+            const QString classe = QString::fromLatin1(b.Classe);
+            TSpeedButton* s = Botao(Dono, aba, QString::fromLatin1(b.Objeto), b.Left, b.Top, GlyphPaleta(classe),
+                                    QString::fromUtf8(b.Dica));
+            s->SetGroupIndex(1);
+            s->SetAllowAllUp(true);
+            // A class not yet part of the program leaves its button disabled.
+            const ClassInfo* ci = rtti::FindClass(classe);
+            s->SetEnabled(ci && ci->CanCreate());
+        }
+    }
+    TelaComponentes->SetActivePage(Abas.front());
+}
+
+TSpeedButton* TFormProjeto::BotaoPaleta(const QString& nome) const
+{
+    return FindComponentAs<TSpeedButton>(Dono, nome);
+}
+
+TTabSheet* TFormProjeto::Aba(const QString& nome) const { return FindComponentAs<TTabSheet>(Dono, nome); }
+
+TMenuItem* TFormProjeto::ItemMenu(const QString& nome) const { return FindComponentAs<TMenuItem>(Dono, nome); }
+
+void TFormProjeto::CriaMenu()
+{
+    MainMenu1 = new TMainMenu(Dono);
+    MainMenu1->SetName(QStringLiteral("MainMenu1"));
+    auto item = [this](TMenuItem* pai, const char* nome, const char* texto, std::function<void()> comando = {},
+                       const char* manipulador = nullptr) {
+        auto* i = new TMenuItem(Dono);
+        if (nome) i->SetName(QString::fromLatin1(nome));
+        i->SetCaption(QString::fromUtf8(texto));
+        if (comando)
+            i->OnClick.Assign(QString::fromLatin1(manipulador ? manipulador : ""),
+                              [comando](QVariantList&) { comando(); });
+        pai->Add(i);
+        return i;
+    };
+    TMenuItem* raiz = MainMenu1->Items();
+    TMenuItem* arquivo = item(raiz, "MArquivo", "&Arquivo");
+    item(arquivo, "MNovaForma", "&Nova Forma", [this] { BFormaNovaClick(); }, "BFormaNovaClick");
+    TMenuItem* wizards = item(arquivo, "Wizards", "&Wizards");
+    wizards->SetEnabled(false);
+    item(wizards, "RelatorioSimples1", "&Relatório Simples");
+    item(arquivo, "MAbrirForma", "&Abrir Forma...");
+    item(arquivo, "MSalvarForma", "Sal&var Forma");
+    item(arquivo, "MSalvarFormaComo", "Salvar Forma &Como...");
+    item(arquivo, "N1", "-");
+    item(arquivo, "MParametros", "&Parametros...");
+    item(arquivo, "N2", "-");
+    item(arquivo, "MSair", "&Sair", [this] { MSairClick(); }, "MSairClick");
+    TMenuItem* editar = item(raiz, "MEditar", "&Editar");
+    item(editar, "MCopiar", "Copiar", [this] { CopiaComponentes(); }, "MCopiarComponentesClick");
+    item(editar, "MColar", "Colar", [this] { ColaComponentes(); }, "MColarComponentesClick");
+    item(editar, "MRemover", "Remover", [this] { ApagaComponentes(); }, "MRemoverComponentesClick");
+    TMenuItem* rodar = item(raiz, "MRodar", "&Rodar");
+    item(rodar, "MExecutar", "Executar");
+    item(rodar, "MParar", "Parar");
+    item(rodar, "ModedeEdio1", "&Mode de Edição", [this] { ModedeEdio1Click(); }, "ModedeEdio1Click");
+    TMenuItem* ajuda = item(raiz, "MAjuda", "Aj&uda");
+    item(ajuda, "MSobre", "&Sobre...", [this] { MSobreClick(); }, "MSobreClick");
+    MainMenu1->BuildMenuBar(menuBar());
+}
+
+void TFormProjeto::CriaDesigner()
+{
+    RTDesigner = new TRTDesigner(Dono);
+    RTDesigner->SetName(QStringLiteral("RTDesigner"));
+    RTDesigner->SetEditMode(false);
+    RTDesigner->SetGrabHandleKind(gkClassic);
+    RTDesigner->GridX = 4;
+    RTDesigner->GridY = 4;
+    // The surface's own key handler supplies copy, paste and delete.
+    TKeySupportObject* k = RTDesigner->KeySupportOptions();
+    k->A = k->C = k->Del = k->Ins = k->N = k->V = k->X = k->Z = ksoNotActive;
+    RTDesigner->Options = TRTDOptions{rtdProportionalSizing, rtdSnapToGrid};
+    RTDesigner->UndoLimit = 255;
+    auto liga = [this](MethodRef& evento, const char* nome, void (TFormProjeto::*metodo)(QVariantList&)) {
+        evento.Assign(QString::fromLatin1(nome), [this, metodo](QVariantList& a) { (this->*metodo)(a); });
+    };
+    liga(RTDesigner->AfterInsert, "RTDesignerAfterInsert", &TFormProjeto::RTDesignerAfterInsert);
+    liga(RTDesigner->AfterMove, "RTDesignerAfterMove", &TFormProjeto::RTDesignerAfterMove);
+    liga(RTDesigner->AfterSized, "RTDesignerAfterSized", &TFormProjeto::RTDesignerAfterSized);
+    liga(RTDesigner->OnApplySize, "RTDesignerApplySize", &TFormProjeto::RTDesignerApplySize);
+    liga(RTDesigner->BeforeSelectControl, "RTDesignerBeforeSelectControl",
+         &TFormProjeto::RTDesignerBeforeSelectControl);
+    liga(RTDesigner->OnMouseDown, "RTDesignerMouseDown", &TFormProjeto::RTDesignerMouseDown);
+    liga(RTDesigner->OnPopulateDesignerMenu, "RTDesignerPopulateDesignerMenu",
+         &TFormProjeto::RTDesignerPopulateDesignerMenu);
+}
+
+void TFormProjeto::DefineTextos()
+{
+    const bool ingles = IdiomaInterface == 1033;
+    auto t = [ingles](const char* pt, const char* en) { return QString::fromUtf8(ingles ? en : pt); };
+    TextoAlinhaGrade = t("&Alinha com a Grade", "&Lines up with the Grating");
+    TextoFrente = t("Coloca na &Frente", "&Places in the Front");
+    TextoTras = t("Envia para &Trás", "&Sends Backwards");
+    TextoEditarGrafico = t("Editar Gráfico", "Edit Graph");
+    TextoEditarCampos = t("Editar Campos", "Edit Fields");
+    TextoNovaPagina = t("Nova Página", "New Page");
+    TextoExpressao = t("Expressão", "Expression");
+    TextoConfiguraDataBase = t("Configurar DataBase", "Configure DataBase");
+    TextoCopiar = t("Copiar", "Copy");
+    TextoColar = t("Colar", "Paste");
+    TextoRemover = t("Remover", "Remove");
+    TextoScripter = t("Scripter Studio", "Scripter Studio");
+    TextoSqlWizard = t("Sql-Wizard", "Sql-Wizard");
+    TextoEditarParametros = t("Editar Parametros", "Edit Parameters");
+    TextoSalvar = t("Salvar Forma foi Alterada!\r\nDeseja Salva-la Agora?", "To save, Form was modified!\r\nSafe it Now?");
+    TextoSemScripter = t("Atenção o formulario deve ter um Scripter Studio", "Attention form must have a Script Studio");
+}
+
+void TFormProjeto::AjustaPosicao()
+{
+    if (ajustando_) return;
+    ajustando_ = true;
+    int l = 0, t = 0, r = 0, b = 0;
+    AreaDeTrabalho(l, t, r, b);
+    // Width and Height are the outer ones; the frame (if any) comes off the client.
+    const QMargins moldura(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                           frameGeometry().right() - geometry().right(),
+                           frameGeometry().bottom() - geometry().bottom());
+    // A title bar taller than the original's would otherwise hide the palette.
+    const int minimo = moldura.top() + moldura.bottom() + menuBar()->sizeHint().height() + 65;
+    const int altura = std::max(111, minimo);
+    move(l, t);
+    resize(std::max(0, r - l - moldura.left() - moldura.right()), altura - moldura.top() - moldura.bottom());
+    ajustando_ = false;
+}
+
+void TFormProjeto::AtualizaTitulo(const QString& nome)
+{
+    NomeArquivo = nome;
+    setWindowTitle(QStringLiteral("Velmora - [") + (nome.isEmpty() ? QStringLiteral("Sem Nome") : nome) +
+                   QLatin1Char(']'));
+}
+
+void TFormProjeto::MarcaAlterada()
+{
+    if (FormForma) FormForma->Alterada = true;
+}
+
+// ---- the current surface
+
+void TFormProjeto::NovaForma()
+{
+    if (!FechaForma()) return;
+    AtualizaTitulo(QString());
+    FormForma = new TFormForma(Application);
+    const QRect fora = frameGeometry();
+    FormForma->SetLeft(fora.left() + 3 * PSuporte->Width() + 8);
+    FormForma->SetTop(fora.top() + fora.height() + 6);
+    FormForma->Show();
+    RTDesigner->SetBaseControl(nullptr);
+    RTDesigner->SetEditMode(false);
+}
+
+bool TFormProjeto::FechaForma()
+{
+    if (!FormForma) return true;
+    if (FormForma->Alterada) {
+        const uint16_t resposta = MensagemPerguntaRotina(QStringLiteral("?"), TextoSalvar, false);
+        // Saving arrives with form files; until then a "yes" keeps the form as it is.
+        if (resposta == 6) return false;
+    }
+    RTDesigner->UnselectAll();
+    QApplication::processEvents();
+    RTDesigner->SetEditMode(false);
+    QApplication::processEvents();
+    RTDesigner->SetBaseControl(nullptr);
+    QApplication::processEvents();
+    TFormForma* forma = FormForma;
+    forma->Close();
+    // Report components go last, with the surface: bands live inside the report.
+    for (int i = forma->ComponentCount() - 1; i >= 0; --i) {
+        if (i >= forma->ComponentCount()) continue;
+        TComponent* c = forma->Components(i);
+        if (!c->ClassName().startsWith(QLatin1String("TRL"))) c->Free();
+    }
+    FormForma = nullptr;
+    forma->Free();
+    return true;
+}
+
+// ---- window events
 
 bool TFormProjeto::event(QEvent* e)
 {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate) emit Ativada();
+    if (e->type() == QEvent::WindowActivate) {
+        emit Ativada();
+        FormActivate();
+    } else if (e->type() == QEvent::WindowDeactivate) {
+        FormDeactivate();
+    }
     return handled;
+}
+
+void TFormProjeto::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void TFormProjeto::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (isVisible()) AjustaPosicao();
+}
+
+bool TFormProjeto::eventFilter(QObject* o, QEvent* e)
+{
+    // The strip spans the client area below the menu.
+    if (o == central_ && e->type() == QEvent::Resize && PSuperior) PSuperior->SetBounds(0, 0, central_->width(), 65);
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TFormProjeto::closeEvent(QCloseEvent* e)
+{
+    if (FechaForma()) e->accept();
+    else e->ignore();
+}
+
+void TFormProjeto::FormShow()
+{
+    DefineTextos();
+    TelaComponentes->SetActivePage(Abas.front());
+    AjustaPosicao();
+    // Opening the form named on the command line arrives with form files.
+    BFormaNovaClick();
+    BEditorPropriedadesClick();
+}
+
+void TFormProjeto::FormActivate()
+{
+    // The splash is dropped by start-up on the Ativada signal.
+    RTDesigner->SetEditMode(false);
+}
+
+void TFormProjeto::FormDeactivate()
+{
+    if (FormForma && BFormaExecuta->Enabled()) RTDesigner->SetEditMode(true);
 }

@@ -1,11 +1,110 @@
 #pragma once
-// The project window: the program's main window. Closing it ends the program.
+// The project window: the program's main window. A strip across the top of
+// the work area with the file and run buttons and the component palette, the
+// main menu, and the designer engine whose events it handles. Closing it ends
+// the program.
 #include <QMainWindow>
+#include <QString>
+#include <map>
+#include <vector>
+
+class TComponent;
+class TControl;
+class TWinControl;
+class TPanel;
+class TSpeedButton;
+class TPageControl;
+class TTabSheet;
+class TMainMenu;
+class TMenuItem;
+class TBitmap;
+class TRTDesigner;
+class TFormForma;
+
+// The interface language id: 1046 (Brazilian Portuguese) unless the login chose another.
+extern int IdiomaInterface;
 
 class TFormProjeto : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormProjeto(QWidget* parent = nullptr);
+    ~TFormProjeto() override;
+
+    // The window's components (panels, buttons, palette, menu, designer) are
+    // owned by this one, named like the window.
+    TComponent* Dono = nullptr;
+    TPanel* PSuperior = nullptr;
+    TPanel* PSuporte = nullptr;
+    TPanel* PComponentes = nullptr;
+    TSpeedButton *BFormaNova = nullptr, *BFormaAbre = nullptr, *BFormaSalva = nullptr,
+                 *BEditorPropriedades = nullptr, *BFormaExecuta = nullptr, *BFormaPara = nullptr;
+    TPageControl* TelaComponentes = nullptr;
+    TRTDesigner* RTDesigner = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+
+    // The palette, in tab order.
+    std::vector<TTabSheet*> Abas;
+    std::vector<TSpeedButton*> Cursores;
+    TSpeedButton* BotaoPaleta(const QString& nome) const;
+    TTabSheet* Aba(const QString& nome) const;
+    TMenuItem* ItemMenu(const QString& nome) const;
+
+    // Texts that depend on the interface language, set by the show event.
+    QString TextoAlinhaGrade, TextoFrente, TextoTras, TextoEditarGrafico, TextoEditarCampos, TextoNovaPagina,
+        TextoExpressao, TextoConfiguraDataBase, TextoCopiar, TextoColar, TextoRemover, TextoScripter,
+        TextoSqlWizard, TextoEditarParametros, TextoSalvar, TextoSemScripter;
+
+    QString NomeArquivo;
+    QString CodigoFonte;
+    // A data binding chosen on the property editor's fields tab, used by the
+    // next data-aware report text or memo.
+    TComponent* FontePendente = nullptr;
+    QString CampoPendente;
+
+    void AjustaPosicao();
+    void AtualizaTitulo(const QString& nome);
+
+    // The current surface.
+    void NovaForma();
+    bool FechaForma();
+
+    // Component creation and naming.
+    TComponent* CriaComponente(int x, int y, TWinControl* alvo);
+    QString NomeUnico(const QString& base) const;
+    TSpeedButton* CriaIcone(const QString& dica, TBitmap* glyph, int top, int left);
+    bool RenomeiaIcone(const QString& antigo, const QString& novo);
+    void PressionaCursores();
+    bool NenhumaEscolha() const;  // every tab's cursor button is down
+
+    // Copy, paste, removal.
+    void CopiaComponentes();
+    void ColaComponentes();
+    void ApagaComponentes();
+
+    // Commands.
+    void BFormaNovaClick();
+    void BEditorPropriedadesClick();
+    void ModedeEdio1Click();
+    void MNovaPaginaClick();
+    void MExpressaoClick();
+    void MConfiguraDataBaseClick() {}
+    void MWizardSql1Click();
+    void MSairClick() { close(); }
+    void MSobreClick();
+
+    // Designer event handlers.
+    void RTDesignerMouseDown(QVariantList& args);
+    void RTDesignerBeforeSelectControl(QVariantList& args);
+    void RTDesignerAfterMove(QVariantList& args);
+    void RTDesignerAfterSized(QVariantList& args);
+    void RTDesignerApplySize(QVariantList& args);
+    void RTDesignerAfterInsert(QVariantList& args);
+    void RTDesignerPopulateDesignerMenu(QVariantList& args);
+
+    // Window events.
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
 
 signals:
     // Every activation of the window; start-up listens for the first one to
@@ -14,6 +113,20 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void CriaFaixa();
+    void CriaPaleta();
+    void CriaMenu();
+    void CriaDesigner();
+    void DefineTextos();
+    void MarcaAlterada();
+    QWidget* central_ = nullptr;
+    bool ajustando_ = false;
 };
 
 extern TFormProjeto* FormProjeto;

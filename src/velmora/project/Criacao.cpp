@@ -1,0 +1,187 @@
+// Component creation from the palette and the naming of components.
+#include "EditorPropriedades.h"
+#include "FormForma.h"
+#include "FormProjeto.h"
+#include "Paleta.h"
+
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/rtti/PropAccess.h"
+#include "velmora/app/FormDados.h"
+
+namespace {
+constexpr int kIcone = 65000;
+
+// Integer division truncating toward zero, as the original arithmetic does.
+int Passo(int v) { return (v - 3) / 4 * 4; }
+
+void DefineProp(TComponent* c, const char* nome, const QVariant& valor)
+{
+    if (const PropInfo* p = rtti::GetPropInfo(c, QString::fromLatin1(nome))) rtti::SetPropValue(c, p, valor);
+}
+} // namespace
+
+QString TFormProjeto::NomeUnico(const QString& base) const
+{
+    if (!FormForma) return QString();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString nome = base + QString::number(n);
+        if (!FormForma->FindComponent(nome)) return nome;
+    }
+    return QString();
+}
+
+bool TFormProjeto::NenhumaEscolha() const
+{
+    for (TSpeedButton* c : Cursores)
+        if (!c->Down()) return false;
+    return true;
+}
+
+void TFormProjeto::PressionaCursores()
+{
+    for (TSpeedButton* c : Cursores) c->SetDown(true);
+}
+
+TSpeedButton* TFormProjeto::CriaIcone(const QString& dica, TBitmap* glyph, int top, int left)
+{
+    auto* b = new TSpeedButton(FormForma);
+    const QString nome = NomeUnico(QStringLiteral("IIconeInvisibel"));
+    if (!nome.isEmpty()) b->SetName(nome);
+    b->SetTag(kIcone);
+    if (glyph) b->SetGlyph(glyph);
+    b->SetParent(FormForma);
+    b->SetLeft(left);
+    b->SetTop(top);
+    b->SetHeight(28);
+    b->SetWidth(28);
+    b->SetHint(dica);
+    b->SetShowHint(true);
+    return b;
+}
+
+bool TFormProjeto::RenomeiaIcone(const QString& antigo, const QString& novo)
+{
+    if (!FormForma) return false;
+    for (TComponent* c : FormForma->ComponentList())
+        if (auto* b = As<TSpeedButton>(c); b && b->Tag() == kIcone && b->Hint() == antigo) {
+            b->SetHint(novo);
+            return true;
+        }
+    return false;
+}
+
+TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
+{
+    if (!FormForma || NenhumaEscolha()) return nullptr;
+    const int left = Passo(x), top = Passo(y);
+    TWinControl* pai = alvo ? alvo : FormForma;
+
+    TTabSheet* aba = TelaComponentes->ActivePage();
+    TSpeedButton* pressionado = nullptr;
+    const ::BotaoPaleta* desc = nullptr;
+    for (int i = 0; aba && i < aba->ControlCount() && !pressionado; ++i)
+        if (auto* b = As<TSpeedButton>(aba->Controls(i)); b && b->Down())
+            if ((desc = AchaBotaoPaleta(b->Name()))) pressionado = b;
+
+    TComponent* criado = nullptr;
+    if (desc) {
+        const QString classe = QString::fromLatin1(desc->Classe);
+        const QString base = QString::fromLatin1(desc->Base);
+        if (desc->Tipo == TipoCriacao::Parametros) {
+            // One parameter list per form: a second drop creates nothing and keeps the choice.
+            if (As<TListBox>(FormForma->FindComponent(base))) return nullptr;
+            auto* lista = new TListBox(FormForma);
+            lista->SetName(base);
+            lista->SetColor(clYellow);
+            lista->SetParent(pai);
+            lista->SetLeft(left);
+            lista->SetTop(top);
+            lista->SetBorderStyle(bsNone);
+            criado = lista;
+        } else {
+            criado = rtti::CreateComponent(classe, FormForma);
+            criado->SetName(NomeUnico(base));
+            if (desc->Tipo == TipoCriacao::Visual || desc->Tipo == TipoCriacao::SoPainel) {
+                auto* c = static_cast<TControl*>(criado);
+                c->SetParent(pai);
+                if (desc->Tipo == TipoCriacao::Visual) {
+                    c->SetLeft(left);
+                    c->SetTop(top);
+                }
+                if (auto* l = As<TLabel>(c)) {
+                    l->SetAutoSize(true);
+                    l->SetCaption(l->Name());
+                } else if (auto* e = As<TEdit>(c)) {
+                    e->SetAutoSize(true);
+                } else if (As<TStatusBar>(c)) {
+                    c->SetAlign(alNone);
+                } else if (classe == QLatin1String("TRLRichText") || classe == QLatin1String("TRLDBRichText")) {
+                    c->SetHeight(17);
+                } else if (classe == QLatin1String("TRLDBText") || classe == QLatin1String("TRLDBMemo")) {
+                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(nullptr));
+                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(FontePendente));
+                    DefineProp(c, "DataField", CampoPendente);
+                    FontePendente = nullptr;
+                    CampoPendente.clear();
+                    FormForma->SetCursor(crDefault);
+                }
+            } else {
+                if (desc->Tipo == TipoCriacao::IconeLigado && FormDados)
+                    DefineProp(criado, "Connection",
+                               QVariant::fromValue<TObject*>(FormDados->FindComponent(QStringLiteral("VConnection"))));
+                if (classe == QLatin1String("TClientDataSet"))
+                    DefineProp(criado, "FileName", QStringLiteral("P_ParametrosDados.cds"));
+                CriaIcone(criado->Name(), pressionado->Glyph(), top, left);
+            }
+        }
+    }
+    if (criado) {
+        EditorPropriedades().AdicionaComponente(criado->Name(), criado->ClassName());
+        EditorPropriedades().SelecionaComponente(criado->Name(), true);
+        MarcaAlterada();
+        if (criado->ClassName() == QLatin1String("TPageControl")) MNovaPaginaClick();
+    }
+    PressionaCursores();
+    return criado;
+}
+
+void TFormProjeto::MNovaPaginaClick()
+{
+    auto* pc = As<TPageControl>(EditorPropriedades().ComponenteSelecionado());
+    if (!pc || !FormForma) return;
+    auto* ts = new TTabSheet(FormForma);
+    ts->SetName(NomeUnico(QStringLiteral("TabSheet")));
+    ts->SetPageControl(pc);
+    pc->SetActivePage(ts);
+    EditorPropriedades().AdicionaComponente(ts->Name(), ts->ClassName());
+    EditorPropriedades().SelecionaComponente(ts->Name(), true);
+    MarcaAlterada();
+}
+
+void TFormProjeto::RTDesignerMouseDown(QVariantList& args)
+{
+    auto* controle = As<TControl>(args.value(1).value<TObject*>());
+    int x = args.value(4).toInt(), y = args.value(5).toInt();
+    if (!controle || !FormForma) return;
+    if (controle->Name().isEmpty()) {
+        MarcaAlterada();
+        controle->SetName(NomeUnico(QStringLiteral("Indefinido")));
+        EditorPropriedades().AdicionaComponente(controle->Name(), controle->ClassName());
+        EditorPropriedades().SelecionaComponente(controle->Name(), true);
+    }
+    // A control that cannot hold others passes the drop to its nearest
+    // container, the point taken into that container's coordinates.
+    TControl* alvo = controle;
+    while (alvo != FormForma && alvo->Parent() && !alvo->ControlStyle().Contains(csAcceptsControls)) {
+        x += alvo->Left();
+        y += alvo->Top();
+        alvo = alvo->Parent();
+    }
+    TComponent* criado = CriaComponente(x, y, As<TWinControl>(alvo));
+    if (criado) return;
+    TComponent* escolhido = controle;
+    if (controle->Tag() == kIcone) escolhido = FormForma->FindComponent(controle->Hint());
+    if (escolhido) EditorPropriedades().SelecionaComponente(escolhido->Name(), false);
+}

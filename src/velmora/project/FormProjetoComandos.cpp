@@ -1,0 +1,136 @@
+// The project window's commands, the designer's event handlers and the
+// designer popup menu.
+#include "EditorPropriedades.h"
+#include "FormForma.h"
+#include "FormProjeto.h"
+
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/rtti/PropAccess.h"
+#include "velmora/app/BoxEntrada.h"
+#include "velmora/designer/RTDesigner.h"
+
+namespace {
+constexpr int VK_DELETE = 0x2E;
+constexpr int kIcone = 65000;
+
+TMenuItem* NovoItem(const QString& texto, const QString& manipulador, TShortCut atalho, std::function<void()> comando)
+{
+    // Unowned: the engine frees its menu's items each time it rebuilds the menu.
+    auto* i = new TMenuItem(nullptr);
+    i->SetCaption(texto);
+    i->SetShortCut(atalho);
+    if (comando) i->OnClick.Assign(manipulador, [comando](QVariantList&) { comando(); });
+    return i;
+}
+
+TMenuItem* Separador() { return NovoItem(QStringLiteral("-"), QString(), 0, {}); }
+} // namespace
+
+void TFormProjeto::BFormaNovaClick() { NovaForma(); }
+
+void TFormProjeto::BEditorPropriedadesClick()
+{
+    if (BFormaExecuta->Enabled()) EditorPropriedades().Mostra();
+}
+
+void TFormProjeto::ModedeEdio1Click()
+{
+    if (!FormForma) return;
+    RTDesigner->SetBaseControl(FormForma);
+    RTDesigner->SetEditMode(true);
+}
+
+void TFormProjeto::MExpressaoClick()
+{
+    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    if (!c || !c->InheritsFrom(QStringLiteral("TRLExpressionParser"))) return;
+    // Assigning the text again makes the parser take it up anew.
+    if (const PropInfo* p = rtti::GetPropInfo(c, QStringLiteral("Expression")))
+        rtti::SetStrProp(c, p, rtti::GetStrProp(c, p));
+    MarcaAlterada();
+}
+
+void TFormProjeto::MWizardSql1Click()
+{
+    MarcaAlterada();
+    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    if (!c || !c->InheritsFrom(QStringLiteral("TatPascalScripter"))) return;
+    // The script editor joins with the script engine.
+}
+
+void TFormProjeto::MSobreClick() { MostraSobre(); }
+
+// ---- designer events
+
+void TFormProjeto::RTDesignerBeforeSelectControl(QVariantList& args)
+{
+    // An auto-sized label recomputes its size before the marks are drawn.
+    if (auto* l = As<TLabel>(args.value(1).value<TObject*>()); l && l->AutoSize()) {
+        l->SetAutoSize(false);
+        l->SetAutoSize(true);
+    }
+}
+
+void TFormProjeto::RTDesignerAfterMove(QVariantList&)
+{
+    if (TComponent* c = EditorPropriedades().ComponenteSelecionado())
+        EditorPropriedades().SelecionaComponente(c->Name(), true);
+    MarcaAlterada();
+}
+
+void TFormProjeto::RTDesignerAfterSized(QVariantList& args) { RTDesignerAfterMove(args); }
+
+void TFormProjeto::RTDesignerApplySize(QVariantList& args)
+{
+    MarcaAlterada();
+    // Icons keep their 28 x 28.
+    if (auto* c = As<TControl>(args.value(1).value<TObject*>()); c && c->Tag() == kIcone) args[4] = false;
+}
+
+void TFormProjeto::RTDesignerAfterInsert(QVariantList&) { MarcaAlterada(); }
+
+void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
+{
+    auto* menu = As<TPopupMenu>(args.value(1).value<TObject*>());
+    if (!menu) return;
+    TMenuItem* itens = menu->Items();
+    const int n = itens->Count();
+    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    auto eh = [c](const char* classe) { return c && c->InheritsFrom(QString::fromLatin1(classe)); };
+    auto insere = [itens](TMenuItem* item) {
+        itens->Insert(0, Separador());
+        itens->Insert(0, item);
+    };
+
+    if (eh("TatPascalScripter"))
+        insere(NovoItem(TextoScripter, QStringLiteral("MWizardSql1Click"), scCtrl | 'Q', [this] { MWizardSql1Click(); }));
+    if (eh("TZQuery") || eh("TZReadOnlyQuery"))
+        insere(NovoItem(TextoSqlWizard, QStringLiteral("WizardSql2Click"), scCtrl | 'W', {}));
+
+    if (eh("TChart") || eh("TDBChart"))
+        insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', {}));
+    else if (eh("TListBox"))
+        insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U', {}));
+    else if (eh("TZTable") || eh("TZQuery") || eh("TZStoredProc") || eh("TZReadOnlyQuery") || eh("TClientDataSet"))
+        insere(NovoItem(TextoEditarCampos, QStringLiteral("MEditarCamposClick"), scCtrl | 'E', {}));
+    else if (eh("TPageControl"))
+        insere(NovoItem(TextoNovaPagina, QStringLiteral("MNovaPaginaClick"), scCtrl | 'N', [this] { MNovaPaginaClick(); }));
+    else if (eh("TRLExpressionParser"))
+        insere(NovoItem(TextoExpressao, QStringLiteral("MExpressaoClick"), scCtrl | 'E', [this] { MExpressaoClick(); }));
+    else if (eh("TZConnection"))
+        insere(NovoItem(TextoConfiguraDataBase, QStringLiteral("MConfiguraDataBaseClick"), scCtrl | 'D',
+                        [this] { MConfiguraDataBaseClick(); }));
+
+    if (n == 3) {
+        const int k = itens->Count();
+        itens->Items(k - 3)->SetCaption(TextoAlinhaGrade);
+        itens->Items(k - 2)->SetCaption(TextoFrente);
+        itens->Items(k - 1)->SetCaption(TextoTras);
+        itens->Add(Separador());
+    }
+    itens->Add(NovoItem(TextoCopiar, QStringLiteral("MCopiarComponentesClick"), scCtrl | 'C', [this] { CopiaComponentes(); }));
+    itens->Add(NovoItem(TextoColar, QStringLiteral("MColarComponentesClick"), scCtrl | 'V', [this] { ColaComponentes(); }));
+    itens->Add(NovoItem(TextoRemover, QStringLiteral("MRemoverComponentesClick"), VK_DELETE, [this] { ApagaComponentes(); }));
+}

@@ -1,0 +1,115 @@
+#pragma once
+// A project window shown offscreen on a known work area, with a property
+// editor that notes what it is asked and a question box answered in place.
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Registration.h"
+#include "platform/report/Report.h"
+#include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/designer/RTDesigner.h"
+#include "velmora/dialogs/UPergunta.h"
+#include "velmora/project/EditorPropriedades.h"
+#include "velmora/project/FormForma.h"
+#include "velmora/project/FormProjeto.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+struct EditorAnotador : EditorPropriedadesMinimo {
+    QStringList chamadas;
+    void AtualizaListaComponentes() override { chamadas << QStringLiteral("Atualiza"); }
+    void AdicionaComponente(const QString& n, const QString& c) override { chamadas << "Adiciona " + n + ":" + c; }
+    void RemoveComponente(const QString& n, bool p) override { chamadas << "Remove " + n + (p ? "*" : ""); }
+    void SelecionaComponente(const QString& n, bool f) override
+    {
+        EditorPropriedadesMinimo::SelecionaComponente(n, f);
+        chamadas << "Seleciona " + n + (f ? "!" : "");
+    }
+    void Mostra() override { chamadas << QStringLiteral("Mostra"); }
+};
+
+struct TelaFixa : IAreaTela {
+    int LarguraTela() const override { return 1280; }
+    int AlturaTela() const override { return 800; }
+    int LarguraTelaCheia() const override { return 1280; }
+    int AlturaTelaCheia() const override { return 770; }
+    int AlturaTitulo() const override { return 22; }
+    std::optional<RetanguloJanela> BarraDeTarefas() const override { return RetanguloJanela{-2, 770, 1282, 802}; }
+    std::optional<RetanguloJanela> BarraFormBA() const override { return std::nullopt; }
+};
+
+class AmbienteProjeto : public ::testing::Test {
+protected:
+    EditorAnotador editor;
+    TelaFixa tela;
+    QList<uint16_t> respostas;  // answers to the save question, in order
+    int perguntas = 0;
+    RotinaPergunta perguntaAnterior;
+
+    void SetUp() override
+    {
+        if (!Application) InitApplication();
+        controls::RegisterClasses();
+        report::RegisterReportClasses();
+        DefineAreaTela(&tela);
+        DefineEditorPropriedades(&editor);
+        perguntaAnterior = MensagemPerguntaRotina;
+        MensagemPerguntaRotina = [this](const QString&, const QString&, bool) -> uint16_t {
+            ++perguntas;
+            return respostas.isEmpty() ? 7 : respostas.takeFirst();
+        };
+        IdiomaInterface = 1046;
+        FormProjeto = new TFormProjeto();
+        FormProjeto->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormProjeto));
+        ASSERT_NE(FormForma, nullptr);
+        editor.chamadas.clear();
+    }
+    void TearDown() override
+    {
+        delete FormProjeto;
+        FormProjeto = nullptr;
+        DefineEditorPropriedades(nullptr);
+        DefineAreaTela(nullptr);
+        MensagemPerguntaRotina = perguntaAnterior;
+    }
+
+    // "&Mode de Edição", then the user goes to the surface.
+    void ModoEdicao()
+    {
+        FormProjeto->ItemMenu(QStringLiteral("ModedeEdio1"))->Click();
+        QWidget* w = FormForma->Widget();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        ASSERT_TRUE(FormProjeto->RTDesigner->EditMode());
+    }
+    // A click first activates the window it lands on, as the window system does.
+    static void Ativa(QWidget* w)
+    {
+        w->window()->activateWindow();
+        QApplication::setActiveWindow(w->window());
+        QApplication::processEvents();
+    }
+    void ClicaPaleta(const char* aba, const char* botao)
+    {
+        Ativa(FormProjeto);
+        FormProjeto->TelaComponentes->SetActivePage(FormProjeto->Aba(QString::fromLatin1(aba)));
+        QTest::mouseClick(FormProjeto->BotaoPaleta(QString::fromLatin1(botao))->Widget(), Qt::LeftButton, {},
+                          QPoint(14, 14));
+    }
+    void ClicaEm(TControl* c, QPoint p)
+    {
+        Ativa(c->Widget());
+        QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, p);
+    }
+    // Palette button, then a click on `onde` at `p` (its client coordinates).
+    TComponent* Solta(const char* aba, const char* botao, TControl* onde, QPoint p)
+    {
+        const int antes = FormForma->ComponentCount();
+        ClicaPaleta(aba, botao);
+        ClicaEm(onde, p);
+        return FormForma->ComponentCount() > antes ? FormForma->Components(antes) : nullptr;
+    }
+};

@@ -1,0 +1,101 @@
+// The design surface: template, closing with the save question, keys and
+// the window-move rule.
+#include "AmbienteProjeto.h"
+
+#include "platform/controls/StdCtrls.h"
+
+TEST_F(AmbienteProjeto, FormaNovaComRelatorioDeTresBandas)
+{
+    EXPECT_EQ(FormForma->Caption(), QStringLiteral("Forma"));
+    EXPECT_EQ(FormForma->ClientWidth(), 641);
+    EXPECT_EQ(FormForma->ClientHeight(), 463);
+    EXPECT_TRUE(FormForma->KeyPreview());
+    EXPECT_FALSE(FormForma->Alterada);
+    ASSERT_NE(FormForma->RLReport1, nullptr);
+    EXPECT_EQ(FormForma->RLReport1->BoundsRect(), QRect(0, 32, 794, 1123));
+    struct B { const char* nome; TRLBandType tipo; QRect r; };
+    const B bandas[] = {{"RLBand1", btHeader, {38, 38, 718, 51}},
+                        {"RLBand2", btDetail, {38, 89, 718, 24}},
+                        {"RLBand3", btFooter, {38, 113, 718, 24}}};
+    ASSERT_EQ(FormForma->RLReport1->ControlCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = As<TRLBand>(FormForma->RLReport1->Controls(i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Name(), QString::fromLatin1(bandas[i].nome));
+        EXPECT_EQ(b->BandType(), bandas[i].tipo);
+        EXPECT_EQ(b->BoundsRect(), bandas[i].r) << bandas[i].nome;
+    }
+    // Placed below the strip, beside three widths of PSuporte.
+    const QRect fora = FormProjeto->frameGeometry();
+    EXPECT_EQ(FormForma->Left(), fora.left() + 3 * 93 + 8);
+    EXPECT_EQ(FormForma->Top(), fora.top() + fora.height() + 6);
+    EXPECT_TRUE(FormForma->Widget()->isVisible());
+    EXPECT_EQ(FormForma->OnClose.Name(), QStringLiteral("FormClose"));
+    EXPECT_EQ(FormForma->OnShow.Name(), QStringLiteral("FormShow"));
+}
+
+TEST_F(AmbienteProjeto, FecharFormaAlteradaPerguntaSeSalva)
+{
+    TFormForma* antiga = FormForma;
+    antiga->Alterada = true;
+    respostas = {6};  // yes: saving is not there yet, so the form stays
+    EXPECT_FALSE(FormProjeto->FechaForma());
+    EXPECT_EQ(FormForma, antiga);
+    EXPECT_TRUE(FormForma->Alterada);
+    respostas = {7};
+    FormProjeto->BFormaNovaClick();
+    EXPECT_EQ(perguntas, 2);
+    ASSERT_NE(FormForma, nullptr);
+    EXPECT_FALSE(FormForma->Alterada);
+    EXPECT_EQ(FormForma->ComponentCount(), 4);
+    // An unmodified form closes without a question.
+    EXPECT_TRUE(FormProjeto->FechaForma());
+    EXPECT_EQ(FormForma, nullptr);
+    EXPECT_EQ(perguntas, 2);
+}
+
+TEST_F(AmbienteProjeto, TeclasDaFormaSoEmModoDeEdicao)
+{
+    auto tecla = [](int key, Qt::KeyboardModifiers m) {
+        QTest::keyClick(FormForma->Widget(), static_cast<Qt::Key>(key), m);
+        QApplication::processEvents();
+    };
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Atualiza")));
+    auto* l = new TLabel(FormForma);
+    l->SetName(QStringLiteral("Label1"));
+    l->SetParent(FormForma);
+    tecla(Qt::Key_Delete, {});
+    EXPECT_NE(FormForma->FindComponent(QStringLiteral("Label1")), nullptr);
+
+    ModoEdicao();
+    FormProjeto->RTDesigner->SelectControl(l);
+    tecla(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(FormForma->FindComponent(QStringLiteral("Label1")), nullptr);
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(editor.chamadas.contains(QStringLiteral("Atualiza")));
+}
+
+TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
+{
+    ModoEdicao();
+    QWidget* w = FormForma->Widget();
+    const QPoint inicio = w->pos();
+    // A move that ends where it began changes nothing.
+    w->move(inicio + QPoint(30, 0));
+    w->move(inicio);
+    QApplication::processEvents();
+    editor.chamadas.clear();
+    QTest::mouseMove(w, QPoint(100, 100));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Seleciona FormForma!")));
+
+    w->move(inicio + QPoint(40, 24));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Seleciona FormForma!")));
+    QTest::mouseMove(w, QPoint(120, 120));
+    QApplication::processEvents();
+    EXPECT_EQ(editor.chamadas.count(QStringLiteral("Seleciona FormForma!")), 1);
+    EXPECT_EQ(FormForma->Left(), inicio.x() + 40);
+    EXPECT_FALSE(FormForma->Arrastando);
+}
