@@ -188,8 +188,10 @@ void TFormPropriedades::MostraEditor(int linha)
         PPropriedade->setEnabled(true);
         PPropriedade->raise();
     }
-    CPropriedadeCombo->setGeometry(canto.x() + 1, canto.y() + 1, largura + 1, altura - 3);
-    EPropriedadeInteger->setGeometry(canto.x() + 1, canto.y() + 1, largura + 1, altura - 7);
+    // Qt's combo and spin boxes draw nothing legible at the classic heights
+    // (row - 3, row - 7); they take the text editor's height instead.
+    CPropriedadeCombo->setGeometry(canto.x() + 1, canto.y() + 1, largura + 1, altura + 2);
+    EPropriedadeInteger->setGeometry(canto.x() + 1, canto.y() + 1, largura + 1, altura + 2);
     EPropriedadeLista->setGeometry(canto.x() + 1, canto.y() + 1, largura + 1, 13 * EPropriedadeLista->count() + 4);
     if (EPropriedadeString->isVisible()) {
         EPropriedadeString->setGeometry(canto.x() + 1, canto.y() + 1,

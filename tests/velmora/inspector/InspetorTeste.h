@@ -1,0 +1,93 @@
+#pragma once
+// A design surface with a button, the property editor and the messages
+// window, all real and shown offscreen.
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/Dialogs.h"
+#include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/app/Modal.h"
+#include "velmora/dialogs/UErro.h"
+#include "velmora/inspector/FormPropriedades.h"
+#include "velmora/scripting/FormMensagens.h"
+#include "support/QtGTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+struct InspetorTeste : ::testing::Test {
+    TForm* forma = nullptr;
+    TButton* botao = nullptr;
+    QStringList renomeados;
+
+    void SetUp() override
+    {
+        InitApplication();
+        forma = new TForm(nullptr);
+        forma->SetName(QStringLiteral("Form1"));
+        botao = new TButton(forma);
+        botao->SetName(QStringLiteral("Button1"));
+        botao->SetParent(forma);
+        botao->SetBounds(8, 8, 75, 25);
+        LigacoesPropriedades = {};
+        LigacoesPropriedades.Superficie = [this] { return static_cast<TComponent*>(forma); };
+        LigacoesPropriedades.AlturaProjeto = [] { return 90; };
+        LigacoesPropriedades.LarguraSuporte = [] { return 90; };
+        LigacoesPropriedades.RenomeiaIcone = [this](const QString& a, const QString& n) { renomeados << a + "->" + n; };
+        FormMensagens = new TFormMensagens();
+        FormPropriedades = new TFormPropriedades();
+        FormPropriedades->show();
+        FormPropriedades->activateWindow();
+        QApplication::setActiveWindow(FormPropriedades);
+        (void)QTest::qWaitForWindowActive(FormPropriedades);
+    }
+
+    void TearDown() override
+    {
+        delete FormPropriedades;
+        FormPropriedades = nullptr;
+        delete FormMensagens;
+        FormMensagens = nullptr;
+        LigacoesPropriedades = {};
+        TCommonDialog::ExecuteRoutine = nullptr;
+        ExecutaModalRotina = [](QDialog& d) { return d.exec(); };
+        delete forma;
+    }
+
+    TFormPropriedades& F() { return *FormPropriedades; }
+    int Linha(const QString& caminho) { return int(F().ListaPropriedades.indexOf(caminho)) + 1; }
+    QString Valor(const QString& caminho) { return F().GPropriedades->Cells(1, Linha(caminho)); }
+
+    // A person's click on the value cell of the row of `caminho`.
+    void ClicaLinha(const QString& caminho)
+    {
+        const int r = Linha(caminho);
+        ASSERT_GT(r, 0) << caminho.toStdString();
+        F().GPropriedades->SetTopRow(r);
+        QTest::mouseClick(F().GPropriedades->viewport(), Qt::LeftButton, {}, F().GPropriedades->CellRect(1, r).center());
+    }
+    // Focus into an editor, then back to the grid: the editor commits on leaving.
+    void Sai(QWidget* editor)
+    {
+        F().GPropriedades->setFocus();
+        editor->setFocus();
+        QApplication::processEvents();
+        F().GPropriedades->setFocus();
+        QApplication::processEvents();
+    }
+    QStringList Mensagens()
+    {
+        QStringList l;
+        for (int i = 0; i < FormMensagens->LMensagens->count(); ++i) l << FormMensagens->LMensagens->item(i)->text();
+        return l;
+    }
+    QStringList Entradas()
+    {
+        QStringList l;
+        for (int i = 0; i < F().EComponentes->count(); ++i) l << F().EComponentes->itemText(i);
+        return l;
+    }
+};

@@ -1,0 +1,163 @@
+// Which editor a row gets and how each one hands its value back.
+#include "InspetorTeste.h"
+
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "velmora/inspector/BoxStrings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+QStringList Itens(QComboBox* c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+    return l;
+}
+QStringList Marcados(QListWidget* l, bool marcados = true)
+{
+    QStringList r;
+    for (int i = 0; i < l->count(); ++i)
+        if ((l->item(i)->checkState() == Qt::Checked) == marcados) r << l->item(i)->text();
+    return r;
+}
+} // namespace
+
+TEST_F(InspetorTeste, AlignGetsAComboOfItsValuesInOrdinalOrder)
+{
+    auto* painel = new TPanel(forma);
+    painel->SetName("Panel1");
+    painel->SetParent(forma);
+    F().AtualizaListaComponentes();
+    F().SelecionaComponente("Panel1", true);
+    ClicaLinha("Align");
+    ASSERT_TRUE(F().CPropriedadeCombo->isVisible());
+    EXPECT_FALSE(F().EPropriedadeString->isVisible());
+    EXPECT_EQ(Itens(F().CPropriedadeCombo), rtti::TypeOf<TAlign>()->enumNames);
+    EXPECT_EQ(F().CPropriedadeCombo->currentText(), "alNone");
+    F().CPropriedadeCombo->setEditText("altop");
+    Sai(F().CPropriedadeCombo);
+    EXPECT_EQ(painel->Align(), alNone);
+    F().CPropriedadeCombo->setEditText("alTop");
+    Sai(F().CPropriedadeCombo);
+    EXPECT_EQ(painel->Align(), alTop);
+    EXPECT_EQ(Valor("Align"), "alTop");
+}
+
+TEST_F(InspetorTeste, FontStyleGetsAFourItemCheckListAndUntickingAllWritesEmpty)
+{
+    botao->Font()->SetStyle({fsBold});
+    F().SelecionaComponente("Button1", true);
+    ClicaLinha("Font.Style");
+    auto* lista = F().EPropriedadeLista;
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->count(), 4);
+    EXPECT_EQ(Marcados(lista), QStringList({"fsBold"}));
+    EXPECT_EQ(Marcados(lista, false), QStringList({"fsItalic", "fsUnderline", "fsStrikeOut"}));
+    EXPECT_EQ(lista->height(), 13 * 4 + 4);
+    lista->item(2)->setCheckState(Qt::Checked);
+    Sai(lista);
+    EXPECT_EQ(botao->Font()->Style(), TFontStyles({fsBold, fsUnderline}));
+    EXPECT_EQ(Valor("Font.Style"), "[fsBold,fsUnderline]");
+    for (int i = 0; i < lista->count(); ++i) lista->item(i)->setCheckState(Qt::Unchecked);
+    Sai(lista);
+    EXPECT_TRUE(botao->Font()->Style().Empty());
+    EXPECT_EQ(Valor("Font.Style"), "[]");
+}
+
+TEST_F(InspetorTeste, ColourDialogOpensOnlyFromColourRows)
+{
+    int aberturas = 0;
+    TCommonDialog::ExecuteRoutine = [&](TCommonDialog& d) {
+        ++aberturas;
+        static_cast<TColorDialog&>(d).SetColor(0x00FF00);
+        return true;
+    };
+    F().SelecionaComponente("Button1", true);
+    auto duploClique = [&] {
+        QTest::mouseDClick(F().EPropriedadeInteger->findChild<QLineEdit*>(), Qt::LeftButton);
+    };
+    ClicaLinha("Width");
+    duploClique();
+    EXPECT_EQ(aberturas, 0);
+    ClicaLinha("Font.Color");
+    ASSERT_TRUE(F().EPropriedadeInteger->isVisible());
+    duploClique();
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(botao->Font()->Color(), 0x00FF00);
+    EXPECT_EQ(Valor("Font.Color"), QString::number(0x00FF00));
+    F().SelecionaComponente("Form1", true);
+    ClicaLinha("Color");
+    duploClique();
+    EXPECT_EQ(aberturas, 2);
+    EXPECT_EQ(forma->Color(), 0x00FF00);
+}
+
+TEST_F(InspetorTeste, ClassRowsShowTheClassNameDisabledWithTheirDialogButton)
+{
+    F().SelecionaComponente("Button1", true);
+    ClicaLinha("Font");
+    EXPECT_TRUE(F().EPropriedadeString->isVisible());
+    EXPECT_FALSE(F().EPropriedadeString->isEnabled());
+    EXPECT_EQ(F().EPropriedadeString->text(), "TFont");
+    ASSERT_TRUE(F().PPropriedade->isVisible());
+    TFont escolhida;
+    escolhida.SetName("Courier New");
+    escolhida.SetStyle({fsItalic});
+    TCommonDialog::ExecuteRoutine = [&](TCommonDialog& d) {
+        auto& dialogo = static_cast<TFontDialog&>(d);
+        EXPECT_EQ(dialogo.Font()->Name(), botao->Font()->Name());  // starts from the property's font
+        dialogo.SetFont(&escolhida);
+        return true;
+    };
+    F().BBotaoDialogo->click();
+    EXPECT_EQ(botao->Font()->Name(), "Courier New");
+    EXPECT_EQ(botao->Font()->Style(), TFontStyles({fsItalic}));
+
+    ClicaLinha("Constraints");
+    EXPECT_FALSE(F().PPropriedade->isVisible());  // no dialog for other classes
+}
+
+TEST_F(InspetorTeste, ReferenceRowOffersTheSurfaceComponentsOfItsClass)
+{
+    auto* menu = new TPopupMenu(forma);
+    menu->SetName("PopupMenu1");
+    auto* outro = new TButton(forma);
+    outro->SetName("Button3");
+    F().AtualizaListaComponentes();
+    F().SelecionaComponente("Button1", true);
+    ClicaLinha("PopupMenu");
+    ASSERT_TRUE(F().CPropriedadeCombo->isVisible());
+    EXPECT_EQ(Itens(F().CPropriedadeCombo), QStringList({"PopupMenu1"}));
+    F().CPropriedadeCombo->setCurrentIndex(0);
+    Sai(F().CPropriedadeCombo);
+    EXPECT_EQ(botao->PopupMenu(), menu);
+    EXPECT_EQ(Valor("PopupMenu"), "PopupMenu1");
+}
+
+TEST_F(InspetorTeste, ListBoxItemsRowOpensTheStringListDialog)
+{
+    auto* lista = new TListBox(forma);
+    lista->SetName("ListBox1");
+    lista->SetParent(forma);
+    lista->Items()->SetText("um\r\ndois");
+    F().AtualizaListaComponentes();
+    F().SelecionaComponente("ListBox1", true);
+    QString mostrado;
+    ExecutaModalRotina = [&](QDialog& d) {
+        auto& caixa = dynamic_cast<TBoxStrings&>(d);
+        mostrado = caixa.MStrings->toPlainText();
+        caixa.MStrings->setPlainText("a\nb\nc");
+        return int(QDialog::Accepted);
+    };
+    F().EditaItens();
+    EXPECT_EQ(F().ListaPropriedades.value(F().GPropriedades->Row() - 1), "Items");
+    EXPECT_EQ(mostrado, "um\ndois");
+    EXPECT_EQ(lista->Items()->ToStringList(), QStringList({"a", "b", "c"}));
+}
