@@ -47,6 +47,19 @@ const PropInfo* ClassInfo::FindPropertyExact(const QString& name) const
     return p && p->name == name ? p : nullptr;
 }
 
+const std::vector<const PropInfo*>& ClassInfo::ComponentReferences() const
+{
+    if (!componentRefsKnown_) {
+        for (const PropInfo* p : all_) {
+            if (p->Kind() != TypeKind::Class || !p->getObj || !p->setObj) continue;
+            const ClassInfo* declared = p->type->ClassType();
+            if (declared && declared->IsComponentClass()) componentRefs_.push_back(p);
+        }
+        componentRefsKnown_ = true;
+    }
+    return componentRefs_;
+}
+
 PropInfo& ClassInfo::AddProperty(PropInfo p)
 {
     p.declaredIn = this;

@@ -76,6 +76,9 @@ public:
     const PropInfo* FindProperty(const QString& name) const;  // case-insensitive
     const PropInfo* FindPropertyExact(const QString& name) const;
 
+    // The published properties that refer to other components, found once.
+    const std::vector<const PropInfo*>& ComponentReferences() const;
+
     PropInfo& AddProperty(PropInfo p);  // used by ClassBuilder while the class is described
     void SetHiddenFromScripts(bool b) { hidden_ = b; }
 
@@ -86,6 +89,8 @@ private:
     std::vector<std::unique_ptr<PropInfo>> own_;
     std::vector<const PropInfo*> all_;
     QHash<QString, const PropInfo*> byLowerName_;
+    mutable std::vector<const PropInfo*> componentRefs_;
+    mutable bool componentRefsKnown_ = false;
     bool hidden_ = false;
 };
 

@@ -74,9 +74,7 @@ void TComponent::SetComponentIndex(int index)
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
-    for (TComponent* c : components_)
-        if (c->name_.compare(name, Qt::CaseInsensitive) == 0) return c;
-    return nullptr;
+    return byName_.value(name.toLower(), nullptr);
 }
 
 bool TComponent::IsValidIdent(const QString& name)
@@ -108,7 +106,9 @@ void TComponent::SetName(const QString& newName)
         owner_->ValidateRename(this, name_, newName);
     else
         ValidateRename(nullptr, name_, newName);
+    if (owner_ && !name_.isEmpty()) owner_->byName_.remove(name_.toLower());
     name_ = newName;
+    if (owner_ && !name_.isEmpty()) owner_->byName_.insert(name_.toLower(), this);
 }
 
 void TComponent::InsertComponent(TComponent* component)
@@ -118,7 +118,9 @@ void TComponent::InsertComponent(TComponent* component)
     if (component->owner_) component->owner_->RemoveComponent(component);
     Insert(component);
     if (state_.Contains(csDesigning)) component->SetDesigning(true);
-    Notification(component, opInsert);
+    // While a stream fills this owner nobody needs each insertion announced to
+    // everything already owned; that would cost the square of the count.
+    if (!IsLoading()) Notification(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component)
@@ -133,14 +135,21 @@ void TComponent::Insert(TComponent* c)
 {
     components_.push_back(c);
     c->owner_ = this;
+    if (!c->name_.isEmpty()) byName_.insert(c->name_.toLower(), c);
 }
 
 void TComponent::Remove(TComponent* c)
 {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) components_.erase(it);
+    // Usually the last one goes (freeing runs backwards): search from the end.
+    auto it = std::find(components_.rbegin(), components_.rend(), c);
+    if (it != components_.rend()) components_.erase(std::next(it).base());
+    if (!c->name_.isEmpty()) {
+        auto h = byName_.find(c->name_.toLower());
+        if (h != byName_.end() && h.value() == c) byName_.erase(h);
+    }
     c->owner_ = nullptr;
 }
+
 
 void TComponent::DestroyComponents()
 {
@@ -182,12 +191,8 @@ void TComponent::Notification(TComponent* component, TOperation operation)
 
 void TComponent::ClearReferencesTo(TComponent* c)
 {
-    for (const PropInfo* p : ClassType()->Properties()) {
-        if (p->Kind() != TypeKind::Class || !p->setObj || !p->getObj) continue;
-        const ClassInfo* declared = p->type->ClassType();
-        if (!declared || !declared->IsComponentClass()) continue;
+    for (const PropInfo* p : ClassType()->ComponentReferences())
         if (p->getObj(this) == c) p->setObj(this, nullptr);
-    }
 }
 
 void TComponent::SetDesigning(bool designing, bool setChildren)

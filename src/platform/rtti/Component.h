@@ -4,6 +4,7 @@
 // notification clears references held by other components.
 #include "Object.h"
 
+#include <QHash>
 #include <vector>
 
 VCL_ENUM(TOperation, opInsert, opRemove)
@@ -93,6 +94,9 @@ private:
     int64_t tag_ = 0;
     TComponentState state_;
     std::vector<TComponent*> components_;
+    // Owned components by lower-case name: names are checked on every insert
+    // and rename, and forms hold thousands of components.
+    QHash<QString, TComponent*> byName_;
     std::vector<TComponent*> freeNotifies_;
     bool beforeDestructionDone_ = false;
 };
