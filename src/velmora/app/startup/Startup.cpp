@@ -3,12 +3,14 @@
 #include "velmora/designer/DesignerRegistration.h"
 #include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
+#include "Conversao.h"
 
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
+#include "velmora/app/LinhaComando.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -176,6 +178,14 @@ OpcoesExecucao LeOpcoes(const QStringList& argumentos)
             o.Captura = argumentos[++i];
         else if (a == QLatin1String("--quit-when-idle"))
             o.SairQuandoOcioso = true;
+        else if (a == QLatin1String("--convert")) {
+            o.Converter = true;
+            if (i + 2 < argumentos.size()) {
+                o.ConverteDe = argumentos[++i];
+                o.ConvertePara = argumentos[++i];
+            } else
+                i = argumentos.size();
+        }
         else
             o.Argumentos << a;
     }
@@ -229,11 +239,31 @@ void CapturaTela(const QString& arquivo)
 }
 } // namespace
 
+int ExecutaConversao(const OpcoesExecucao& opcoes)
+{
+    if (opcoes.ConverteDe.isEmpty() || opcoes.ConvertePara.isEmpty()) {
+        std::fputs("uso: velmora --convert ENTRADA SAIDA (.kvf, .txt ou .kvt)\n", stderr);
+        return 2;
+    }
+    QString erro;
+    const int codigo = ConverteForma(opcoes.ConverteDe, opcoes.ConvertePara, erro);
+    if (codigo != 0) std::fprintf(stderr, "velmora: %s\n", qPrintable(erro));
+    return codigo;
+}
+
 namespace velmora {
 int RunVelmora(int argc, char** argv)
 {
+    // A conversion needs no windows, and so no display.
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    if (LeOpcoes(argumentos).Converter) {
+        QCoreApplication app(argc, argv);
+        return ExecutaConversao(LeOpcoes(QCoreApplication::arguments().mid(1)));
+    }
     QApplication app(argc, argv);
     const OpcoesExecucao opcoes = LeOpcoes(QApplication::arguments().mid(1));
+    ArgumentosPrograma = opcoes.Argumentos;
     if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
     if (!opcoes.Captura.isEmpty()) CapturaTela(opcoes.Captura);
     return ExecutaPrograma();

@@ -39,12 +39,18 @@ int ExecutaPrograma();
 // Options used only to observe the program from outside:
 //   --screenshot FILE   save the screen once start-up is over, then quit
 //   --quit-when-idle    print "idle" when the loop first waits, then quit
+// and one that runs instead of the program:
+//   --convert IN OUT    form file to text or back, by OUT's extension
 struct OpcoesExecucao {
     QString Captura;
     bool SairQuandoOcioso = false;
+    bool Converter = false;
+    QString ConverteDe, ConvertePara;  // both empty when --convert lacks them
     QStringList Argumentos;  // what is left, the form file first
 };
 OpcoesExecucao LeOpcoes(const QStringList& argumentos);
+// Runs --convert; the exit code (0, 1 on a failed conversion, 2 on bad usage).
+int ExecutaConversao(const OpcoesExecucao& opcoes);
 
 namespace velmora {
 int RunVelmora(int argc, char** argv);

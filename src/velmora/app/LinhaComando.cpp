@@ -1,0 +1,3 @@
+#include "LinhaComando.h"
+
+QStringList ArgumentosPrograma;
