@@ -89,13 +89,24 @@ DesignOverlay::DesignOverlay(TRTDesigner* designer, QWidget* parent) : QWidget(p
     show();
 }
 
+// The pixels an outline can touch: a band around its edges. Repainting only
+// the band keeps the controls beneath the inside of a big outline (a frame over
+// the whole form) from repainting on every pointer move.
+static QRegion OutlineBand(const QRect& r)
+{
+    const QRect n = r.normalized();
+    QRegion band(n.adjusted(-2, -2, 2, 2));
+    if (n.width() > 6 && n.height() > 6) band -= QRegion(n.adjusted(3, 3, -3, -3));
+    return band;
+}
+
 void DesignOverlay::ToggleRect(const QRect& r)
 {
     auto it = std::find(rects_.begin(), rects_.end(), r);
     if (it != rects_.end()) rects_.erase(it);
     else rects_.push_back(r);
     KeepOnTop();
-    update();
+    update(OutlineBand(r));
 }
 
 void DesignOverlay::ToggleFrame(const QRect& r)
@@ -105,7 +116,7 @@ void DesignOverlay::ToggleFrame(const QRect& r)
     if (it != frames_.end()) frames_.erase(it);
     else frames_.push_back(r);
     KeepOnTop();
-    update();
+    update(OutlineBand(r));
 }
 
 void DesignOverlay::ClearOutlines()

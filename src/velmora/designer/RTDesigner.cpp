@@ -208,6 +208,12 @@ bool TRTDesigner::ProcessMessage(DesignMessage& msg)
 {
     bool handled = false;
     if (!editMode_) return false;
+    if (msg.kind == DesignMsg::Paint) {
+        // Every widget's paint comes here: no hit test (a walk over all the
+        // controls), or a repaint of a big form costs the square of its controls.
+        if (baseControl_ && overlay_) overlay_->KeepOnTop();
+        return false;
+    }
     if (clipControl_ && msg.kind >= DesignMsg::MouseMove && msg.kind <= DesignMsg::MButtonDblClk)
         msg.screenPos = ClampToClip(msg.screenPos);  // the pointer cannot leave the clip rectangle
     TControl* hit = TDesignServer::ControlAtScreen(msg.screenPos);
@@ -228,9 +234,6 @@ bool TRTDesigner::ProcessMessage(DesignMessage& msg)
     }
 
     switch (msg.kind) {
-    case DesignMsg::Paint:
-        if (baseControl_ && overlay_) overlay_->KeepOnTop();
-        break;
     case DesignMsg::MouseMove: PointerMove(msg); break;
     case DesignMsg::LButtonDown: LeftPress(msg, handled); break;
     case DesignMsg::LButtonUp: LeftRelease(msg); break;

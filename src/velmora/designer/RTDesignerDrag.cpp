@@ -46,8 +46,14 @@ void TRTDesigner::AttachGrabHandles(TControl* c)
         h->Attach(c);
         if (c && c->Parent()) h->SetParent(c->Parent());
         h->Reposition();
-        h->BringToFront();
     }
+    // Bringing a control to front restacks every sibling: on a big form do it
+    // only when the handles are not already the topmost controls.
+    TWinControl* p = handles_[0]->Parent();
+    bool onTop = p && p->ControlCount() >= 8;
+    for (int i = 0; onTop && i < 8; ++i) onTop = p->Controls(p->ControlCount() - 8 + i) == handles_[size_t(i)];
+    if (!onTop)
+        for (TGrabHandle* h : handles_) h->BringToFront();
 }
 
 void TRTDesigner::ShowGrabHandles_(bool show)
