@@ -1,5 +1,6 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
+#include "platform/report/Report.h"
 #include "velmora/designer/DesignerRegistration.h"
 #include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
@@ -73,6 +74,7 @@ void RegistraClasses()
     // Every component class a form file may hold; script libraries join here
     // as the script engine arrives.
     controls::RegisterClasses();
+    report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
 }
