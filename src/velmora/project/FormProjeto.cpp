@@ -1,4 +1,5 @@
 #include "FormProjeto.h"
+#include "FormFiles.h"
 #include "EditorPropriedades.h"
 #include "FormForma.h"
 #include "Paleta.h"
@@ -8,6 +9,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtti/Graphics.h"
 #include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/app/LinhaComando.h"
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UPergunta.h"
 
@@ -109,6 +111,8 @@ void TFormProjeto::CriaFaixa()
                         GlyphFaixa(QString::fromLatin1(f.glyph)), QString::fromUtf8(f.dica));
     BFormaPara->SetEnabled(false);
     BFormaNova->OnClick.Assign(QStringLiteral("BFormaNovaClick"), [this](QVariantList&) { BFormaNovaClick(); });
+    BFormaAbre->OnClick.Assign(QStringLiteral("BFormaAbreClick"), [this](QVariantList&) { ::BFormaAbreClick(*this); });
+    BFormaSalva->OnClick.Assign(QStringLiteral("BFormaSalvaClick"), [this](QVariantList&) { ::BFormaSalvaClick(*this); });
     BEditorPropriedades->OnClick.Assign(QStringLiteral("BEditorPropriedadesClick"),
                                         [this](QVariantList&) { BEditorPropriedadesClick(); });
 
@@ -182,9 +186,10 @@ void TFormProjeto::CriaMenu()
     TMenuItem* wizards = item(arquivo, "Wizards", "&Wizards");
     wizards->SetEnabled(false);
     item(wizards, "RelatorioSimples1", "&Relatório Simples");
-    item(arquivo, "MAbrirForma", "&Abrir Forma...");
-    item(arquivo, "MSalvarForma", "Sal&var Forma");
-    item(arquivo, "MSalvarFormaComo", "Salvar Forma &Como...");
+    item(arquivo, "MAbrirForma", "&Abrir Forma...", [this] { ::BFormaAbreClick(*this); }, "BFormaAbreClick");
+    item(arquivo, "MSalvarForma", "Sal&var Forma", [this] { ::BFormaSalvaClick(*this); }, "BFormaSalvaClick");
+    item(arquivo, "MSalvarFormaComo", "Salvar Forma &Como...", [this] { ::MSalvarFormaComoClick(*this); },
+         "MSalvarFormaComoClick");
     item(arquivo, "N1", "-");
     item(arquivo, "MParametros", "&Parametros...");
     item(arquivo, "N2", "-");
@@ -301,8 +306,8 @@ bool TFormProjeto::FechaForma()
     if (!FormForma) return true;
     if (FormForma->Alterada) {
         const uint16_t resposta = MensagemPerguntaRotina(QStringLiteral("?"), TextoSalvar, false);
-        // Saving arrives with form files; until then a "yes" keeps the form as it is.
-        if (resposta == 6) return false;
+        // A cancelled save dialog keeps the form; a failed save throws to the command.
+        if (resposta == 6 && !ArquivosForma(*this).SalvaForma(false)) return false;
     }
     RTDesigner->UnselectAll();
     QApplication::processEvents();
@@ -367,8 +372,8 @@ void TFormProjeto::FormShow()
     DefineTextos();
     TelaComponentes->SetActivePage(Abas.front());
     AjustaPosicao();
-    // Opening the form named on the command line arrives with form files.
-    BFormaNovaClick();
+    // The form file named on the command line, or a new form.
+    ArquivosForma(*this).AbreInicial(PrimeiroArgumento());
     BEditorPropriedadesClick();
 }
 

@@ -3,6 +3,7 @@
 #include "EditorPropriedades.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
+#include "FormFiles.h"
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -28,7 +29,8 @@ TMenuItem* NovoItem(const QString& texto, const QString& manipulador, TShortCut 
 TMenuItem* Separador() { return NovoItem(QStringLiteral("-"), QString(), 0, {}); }
 } // namespace
 
-void TFormProjeto::BFormaNovaClick() { NovaForma(); }
+// A failed save of the old form goes to the error display, not up the event loop.
+void TFormProjeto::BFormaNovaClick() { ::BFormaNovaClick(*this); }
 
 void TFormProjeto::BEditorPropriedadesClick()
 {

@@ -10,6 +10,7 @@
 #include "platform/rtti/Graphics.h"
 #include "platform/rtti/Strings.h"
 #include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/app/LinhaComando.h"
 #include "velmora/app/startup/Startup.h"
 #include "velmora/dialogs/UErro.h"
 #include "velmora/dialogs/UPergunta.h"

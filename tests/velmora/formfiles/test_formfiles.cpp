@@ -302,3 +302,70 @@ TEST_F(ArquivosTeste, AberturaInicialPelaLinhaDeComando)
     EXPECT_EQ(FormForma->ComponentCount(), 4);
     EXPECT_EQ(FormProjeto->windowTitle(), "Velmora - [Sem Nome]");
 }
+
+TEST_F(ArquivosTeste, FecharComSimSalvaNoMesmoArquivo)
+{
+    SalvaComo(Caminho("sim.kvf"));
+    auto* rotulo = new TLabel(FormForma);
+    rotulo->SetName(QStringLiteral("Novo"));
+    rotulo->SetParent(FormForma);
+    FormForma->Alterada = true;
+    respostas = {6};
+    FormProjeto->BFormaNovaClick();
+    EXPECT_EQ(dialogos.size(), 1);  // saved without asking for a name
+    EXPECT_TRUE(Texto(Conteudo(Caminho("sim.kvf"))).contains("object Novo: TLabel"));
+    EXPECT_EQ(FormForma->ComponentCount(), 4);
+    EXPECT_EQ(FormProjeto->windowTitle(), "Velmora - [Sem Nome]");
+
+    // Yes on an unnamed form, then the dialog cancelled: nothing closes.
+    TFormForma* atual = FormForma;
+    FormForma->Alterada = true;
+    respostas = {6};
+    FormProjeto->ItemMenu(QStringLiteral("MNovaForma"))->Click();
+    EXPECT_EQ(FormForma, atual);
+    EXPECT_TRUE(FormForma->Alterada);
+    // The same for an open: the old form stays and nothing is read.
+    respostas = {6};
+    EXPECT_FALSE(Arquivos().AbreArquivo(Caminho("sim.kvf")));
+    EXPECT_EQ(FormForma, atual);
+    EXPECT_EQ(FormProjeto->windowTitle(), "Velmora - [Sem Nome]");
+}
+
+TEST_F(ArquivosTeste, BotoesEMenusDeArquivo)
+{
+    escolhas = {Caminho("menu.kvf")};
+    FormProjeto->ItemMenu(QStringLiteral("MSalvarFormaComo"))->Click();
+    EXPECT_TRUE(QFile::exists(Caminho("menu.kvf")));
+    FormForma->Alterada = true;
+    QTest::mouseClick(FormProjeto->BFormaSalva->Widget(), Qt::LeftButton, {}, QPoint(14, 14));
+    EXPECT_EQ(dialogos.size(), 1);
+    EXPECT_FALSE(FormForma->Alterada);
+    EXPECT_TRUE(QFile::exists(Caminho("menu.BAK")));
+    escolhas = {Caminho("menu.kvf")};
+    QTest::mouseClick(FormProjeto->BFormaAbre->Widget(), Qt::LeftButton, {}, QPoint(14, 14));
+    EXPECT_EQ(dialogos.size(), 2);
+    EXPECT_EQ(atualizacoes, 1);
+    escolhas = {Caminho("menu2.kvf")};
+    FormProjeto->ItemMenu(QStringLiteral("MAbrirForma"))->Click();
+    EXPECT_EQ(simples, QStringList{Caminho("menu2.kvf")});
+}
+
+TEST_F(ArquivosTeste, JanelaAbreOArquivoDaLinhaDeComando)
+{
+    SalvaComo(Caminho("linha.kvf"));
+    delete FormProjeto;
+    ArgumentosPrograma = {Caminho("linha.kvf")};
+    FormProjeto = new TFormProjeto();
+    FormProjeto->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormProjeto));
+    EXPECT_EQ(FormProjeto->windowTitle(), "Velmora - [" + Caminho("linha.kvf") + "]");
+    delete FormProjeto;
+    ArgumentosPrograma = {Caminho("falta.kvf")};
+    FormProjeto = new TFormProjeto();
+    FormProjeto->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormProjeto));
+    ArgumentosPrograma.clear();
+    EXPECT_EQ(simples, QStringList{Caminho("falta.kvf")});
+    ASSERT_NE(FormForma, nullptr);
+    EXPECT_EQ(FormProjeto->windowTitle(), "Velmora - [Sem Nome]");
+}

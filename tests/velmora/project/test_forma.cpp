@@ -2,6 +2,7 @@
 // the window-move rule.
 #include "AmbienteProjeto.h"
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
 
 TEST_F(AmbienteProjeto, FormaNovaComRelatorioDeTresBandas)
@@ -38,8 +39,11 @@ TEST_F(AmbienteProjeto, FecharFormaAlteradaPerguntaSeSalva)
 {
     TFormForma* antiga = FormForma;
     antiga->Alterada = true;
-    respostas = {6};  // yes: saving is not there yet, so the form stays
+    respostas = {6};  // yes, then the save dialog is cancelled: the form stays
+    auto exec = TCommonDialog::ExecuteRoutine;
+    TCommonDialog::ExecuteRoutine = [](TCommonDialog&) { return false; };
     EXPECT_FALSE(FormProjeto->FechaForma());
+    TCommonDialog::ExecuteRoutine = exec;
     EXPECT_EQ(FormForma, antiga);
     EXPECT_TRUE(FormForma->Alterada);
     respostas = {7};
