@@ -77,6 +77,7 @@ void TControl::BeforeDestruction()
     if (parent_) parent_->RemoveControl(this);
     parent_ = nullptr;
     if (auto* pw = dynamic_cast<PaintedWidget*>(widget_.data())) pw->Detach();
+    if (widget_) ControlEventFilter::Detach(widget_.data());
     delete widget_.data();
     TComponent::BeforeDestruction();
 }
@@ -95,9 +96,10 @@ QWidget* TControl::Widget()
 
 TControl* TControl::FromWidget(const QWidget* w)
 {
+    const auto& owners = ControlEventFilter::Owners();
     for (const QWidget* x = w; x; x = x->parentWidget()) {
-        QVariant v = x->property("vclControl");
-        if (v.isValid()) return reinterpret_cast<TControl*>(v.value<quintptr>());
+        auto it = owners.constFind(x);
+        if (it != owners.constEnd()) return it.value();
     }
     return nullptr;
 }
@@ -124,27 +126,32 @@ void TControl::ApplyGeometry()
 
 void TControl::ApplyText() {}
 
+// Setting a font or palette on a widget costs a propagation through Qt; a
+// widget that already shows the value (inherited from its parent) is left alone.
 void TControl::ApplyFont()
 {
-    if (widget_) widget_->setFont(font_->ToQFont());
-    if (widget_) {
-        QPalette pal = widget_->palette();
-        QColor c = ToQColor(font_->Color());
-        if (c.isValid()) {
-            pal.setColor(QPalette::WindowText, c);
-            pal.setColor(QPalette::Text, c);
-            pal.setColor(QPalette::ButtonText, c);
-            widget_->setPalette(pal);
-        }
-    }
+    if (!widget_) return;
+    const QFont& f = font_->ToQFont();
+    if (widget_->font() != f) widget_->setFont(f);
+    QColor c = ToQColor(font_->Color());
+    if (!c.isValid()) return;
+    QPalette pal = widget_->palette();
+    if (pal.color(QPalette::WindowText) == c && pal.color(QPalette::Text) == c && pal.color(QPalette::ButtonText) == c)
+        return;
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::ButtonText, c);
+    widget_->setPalette(pal);
 }
 
 void TControl::ApplyColor()
 {
     if (!widget_) return;
-    QPalette pal = widget_->palette();
     QColor c = ToQColor(color_);
-    if (c.isValid()) pal.setColor(ColorRole(), c);
+    if (!c.isValid()) return;
+    QPalette pal = widget_->palette();
+    if (pal.color(ColorRole()) == c) return;
+    pal.setColor(ColorRole(), c);
     widget_->setPalette(pal);
 }
 

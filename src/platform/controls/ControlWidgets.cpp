@@ -35,11 +35,21 @@ ControlEventFilter* ControlEventFilter::Instance()
     return f;
 }
 
+QHash<const QWidget*, TControl*>& ControlEventFilter::Owners()
+{
+    static QHash<const QWidget*, TControl*> owners;
+    return owners;
+}
+
 void ControlEventFilter::Attach(QWidget* w, TControl* c)
 {
-    w->setProperty("vclControl", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(c)));
+    Owners().insert(w, c);
+    // The entry goes with the widget, however the widget goes.
+    QObject::connect(w, &QObject::destroyed, [w] { Owners().remove(w); });
     w->installEventFilter(Instance());
 }
+
+void ControlEventFilter::Detach(QWidget* w) { Owners().remove(w); }
 
 void ControlEventFilter::AttachChild(QWidget* child, TControl*)
 {
@@ -86,6 +96,17 @@ TWinControl* KeyTarget(TControl* c)
 
 bool ControlEventFilter::eventFilter(QObject* obj, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: break;
+    default: return false;  // the filter sees every event; most are none of ours
+    }
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w) return false;
     TControl* c = TControl::FromWidget(w);

@@ -1,6 +1,7 @@
 #pragma once
 // The glue between controls and their Qt widgets: the event filter that turns
 // Qt input into control events, and the widget that paints through a control.
+#include <QHash>
 #include <QObject>
 #include <QWidget>
 
@@ -13,6 +14,9 @@ public:
     static void Attach(QWidget* w, TControl* c);
     // Children of composite widgets (a combo box's editor) route to the same control.
     static void AttachChild(QWidget* child, TControl* c);
+    static void Detach(QWidget* w);
+    // The control of each attached widget.
+    static QHash<const QWidget*, TControl*>& Owners();
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;

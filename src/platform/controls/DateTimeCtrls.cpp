@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -277,7 +278,9 @@ QWidget* TDateTimePicker::CreateWidget(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto* check = new QCheckBox(w);
-    auto* edit = new QDateTimeEdit(w);
+    // A date edit starts with the locale's short date format, the usual one here,
+    // so most pickers never pay for changing the format.
+    auto* edit = new QDateEdit(w);
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(check);
     layout->addWidget(edit);
@@ -315,8 +318,9 @@ void TDateTimePicker::ApplyFormat()
     auto* edit = widget_->findChild<QDateTimeEdit*>();
     ++syncing_;
     QLocale loc;
-    if (kind_ == dtkTime) edit->setDisplayFormat(loc.timeFormat(QLocale::LongFormat).remove(QLatin1String(" t")));
-    else edit->setDisplayFormat(loc.dateFormat(dateFormat_ == dfLong ? QLocale::LongFormat : QLocale::ShortFormat));
+    const QString format = kind_ == dtkTime ? loc.timeFormat(QLocale::LongFormat).remove(QLatin1String(" t"))
+                                            : loc.dateFormat(dateFormat_ == dfLong ? QLocale::LongFormat : QLocale::ShortFormat);
+    if (edit->displayFormat() != format) edit->setDisplayFormat(format);
     edit->setCalendarPopup(kind_ == dtkDate && dateMode_ == dmComboBox);
     if (minDate_ != 0) edit->setMinimumDate(DateTimeToQt(minDate_).date()); else edit->clearMinimumDate();
     if (maxDate_ != 0) edit->setMaximumDate(DateTimeToQt(maxDate_).date()); else edit->clearMaximumDate();

@@ -69,7 +69,9 @@ void TWinControl::RemoveControl(TControl* c)
     drop(controls_);
     drop(winControls_);
     c->parent_ = nullptr;
-    if (c->widget_) {
+    // A control leaving a parent that is going keeps its widget in place: the
+    // widget goes with the control right after, or with the parent's widget.
+    if (c->widget_ && !IsDestroying()) {
         c->widget_->hide();
         c->widget_->setParent(nullptr);
     }

@@ -184,7 +184,11 @@ void TComponent::Notification(TComponent* component, TOperation operation)
         RemoveFreeNotification(component);
         if (!IsDestroying()) ClearReferencesTo(component);
     }
-    // Forward to what we own, tolerating changes to the list on the way.
+    // Removals go on to what we own (they may hold references to the one that
+    // goes), tolerating changes to the list on the way. Nothing here listens to
+    // insertions, and passing each one to every owned component costs the square
+    // of the count on a large form.
+    if (operation != opRemove) return;
     for (size_t i = components_.size(); i-- > 0;)
         if (i < components_.size()) components_[i]->Notification(component, operation);
 }

@@ -32,6 +32,7 @@ VCL_DEFINE_CLASS(TFont, TPersistent, [](ClassBuilder<TFont>& b) {
 
 void TFont::Changed()
 {
+    shownValid_ = false;
     if (OnChange) OnChange();
 }
 
@@ -76,8 +77,9 @@ bool TFont::Equals(const TFont& o) const
            pitch_ == o.pitch_ && style_ == o.style_;
 }
 
-QFont TFont::ToQFont() const
+const QFont& TFont::ToQFont() const
 {
+    if (shownValid_) return shown_;
     static const QStringList windowsUiFonts = {QStringLiteral("MS Sans Serif"), QStringLiteral("MS Shell Dlg"),
                                                QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"),
                                                QStringLiteral("Segoe UI"), QStringLiteral("System")};
@@ -94,5 +96,7 @@ QFont TFont::ToQFont() const
     f.setItalic(style_.Contains(fsItalic));
     f.setUnderline(style_.Contains(fsUnderline));
     f.setStrikeOut(style_.Contains(fsStrikeOut));
-    return f;
+    shown_ = f;
+    shownValid_ = true;
+    return shown_;
 }

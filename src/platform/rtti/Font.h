@@ -45,7 +45,7 @@ public:
     bool Equals(const TFont& other) const;
 
     // The font to show: the old Windows dialog fonts become the platform's UI font.
-    QFont ToQFont() const;
+    const QFont& ToQFont() const;
 
     std::function<void()> OnChange;
 
@@ -57,4 +57,6 @@ private:
     QString name_ = QStringLiteral("MS Sans Serif");
     TFontPitch pitch_ = fpDefault;
     TFontStyles style_;
+    mutable QFont shown_;  // ToQFont's result until the font changes
+    mutable bool shownValid_ = false;
 };
