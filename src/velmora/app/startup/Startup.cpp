@@ -4,6 +4,7 @@
 #include "velmora/designer/DesignerRegistration.h"
 #include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
+#include "Ligacoes.h"
 #include "Conversao.h"
 
 #include "velmora/app/BoxEntrada.h"
@@ -124,6 +125,7 @@ std::vector<CriacaoInicial> CriaJanelas()
     Cria(BoxImage, feitas);
     AvancaProgresso();  // 9
     AvancaProgresso();  // 10
+    LigaJanelas();
     return feitas;
 }
 
@@ -140,6 +142,7 @@ void LiberaJanelas()
 {
     // A splash already dropped may still be waiting for its deferred delete.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DesligaJanelas();
     Libera(BoxImage);
     Libera(FormMensagens);
     Libera(BoxCampoNovo);
