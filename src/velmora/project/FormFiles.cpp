@@ -9,7 +9,6 @@
 #include "platform/rtti/Exceptions.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/Reader.h"
-#include "platform/streaming/Writer.h"
 #include "velmora/app/ArquivoSeguro.h"
 #include "velmora/dialogs/UErro.h"
 
