@@ -479,7 +479,9 @@ int TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // Ends the loop without asking the windows to close again: forms answer a
+    // close from the window system with their own close protocol.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::HandleException(const std::exception& e)

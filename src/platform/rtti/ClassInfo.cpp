@@ -66,14 +66,13 @@ PropInfo& ClassInfo::AddProperty(PropInfo p)
     const QString key = p.name.toLower();
     // A redeclared property (a default or stored-ness changed in a descendant)
     // keeps its place in the inherited order.
-    for (size_t i = 0; i < all_.size(); ++i) {
-        if (all_[i]->name.toLower() == key) {
-            p.index = int(i);
-            own_.push_back(std::make_unique<PropInfo>(std::move(p)));
-            all_[i] = own_.back().get();
-            byLowerName_[key] = own_.back().get();
-            return *own_.back();
-        }
+    if (const PropInfo* existing = byLowerName_.value(key, nullptr)) {
+        const size_t i = size_t(existing->index);
+        p.index = int(i);
+        own_.push_back(std::make_unique<PropInfo>(std::move(p)));
+        all_[i] = own_.back().get();
+        byLowerName_[key] = own_.back().get();
+        return *own_.back();
     }
     p.index = int(all_.size());
     own_.push_back(std::make_unique<PropInfo>(std::move(p)));

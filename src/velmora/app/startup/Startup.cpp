@@ -207,7 +207,9 @@ void SaiQuandoOcioso()
         QObject::disconnect(*conexao);
         std::fputs("idle\n", stdout);
         std::fflush(stdout);
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first asks every window to close, and the
+        // design surface answers a window close with its own close protocol.
+        QCoreApplication::exit(0);
     });
 }
 
