@@ -34,8 +34,9 @@
 std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
 
 namespace {
-// Set only by --screenshot: a look at the screen while the splash is still up.
-std::function<void()> antesDeLiberarEntrada;
+// Set only by --screenshot: a look at the screen while the splash is still up,
+// every window made and the main window not shown yet.
+std::function<void()> antesDeMostrarProjeto;
 
 int ProgressoAtual() { return BoxEntrada ? BoxEntrada->Progresso->value() : -1; }
 
@@ -60,7 +61,6 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
     *conexao = QObject::connect(FormProjeto, &TFormProjeto::Ativada, FormProjeto, [conexao, alvo] {
         QObject::disconnect(*conexao);
         if (!alvo) return;
-        if (antesDeLiberarEntrada) antesDeLiberarEntrada();
         alvo->hide();
         if (BoxEntrada == alvo) BoxEntrada = nullptr;
         // Qt is still delivering this activation change to the old active
@@ -161,6 +161,7 @@ int ExecutaPrograma()
     RegistraClasses();
     IniciaAplicacao();
     CriaJanelas();
+    if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
     int codigo = 0;
@@ -230,7 +231,10 @@ void CapturaTela(const QString& arquivo)
     QString splash = arquivo;
     if (splash.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) splash.chop(4);
     splash += QStringLiteral("-splash.png");
-    antesDeLiberarEntrada = [splash] { GravaTela(splash); };
+    antesDeMostrarProjeto = [splash] {
+        QApplication::processEvents();  // the splash paints its full progress bar
+        GravaTela(splash);
+    };
 
     auto* verificador = new QTimer(qApp);
     auto espera = std::make_shared<int>(0);
