@@ -180,6 +180,4 @@ private:
     std::vector<TComponent*> renamed_;
     TComponent* ownerWindow_ = nullptr;
     QPointer<DesignOverlay> overlay_;
-    QPoint frameEnd_;
-    bool frameShown_ = false;
 };
