@@ -19,8 +19,12 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include "../support/BenchTiming.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Millis;
+using bench::Median;
+
+using bench::Clock;
 
 constexpr int kControls = 1000;
 constexpr int kRounds = 7;
@@ -96,19 +100,6 @@ static void WithQt()
     QApplication::processEvents();
     auto t3 = Clock::now();
     if (getenv("BENCH_PHASES")) std::printf("  qt show %.1f free %.1f\n", std::chrono::duration<double, std::milli>(t2 - t1).count(), std::chrono::duration<double, std::milli>(t3 - t2).count());
-}
-
-template <class F> double Millis(F&& f)
-{
-    auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-static double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 int main(int argc, char** argv)

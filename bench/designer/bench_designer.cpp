@@ -27,8 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "../support/BenchTiming.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Median;
+
+using bench::Clock;
 
 namespace {
 
@@ -99,12 +102,6 @@ private:
 };
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct DragTimes { double press = 0, move = 0, release = 0; };  // ms; move is per pointer move
 

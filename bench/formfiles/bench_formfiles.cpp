@@ -23,15 +23,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include "../support/BenchTiming.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Millis;
 
-template <class F> double Millis(F&& f)
-{
-    auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Clock;
 
 // 2,000 components: panels holding labels, edits, buttons, check boxes and
 // memos with their lines, each with its own font now and then.

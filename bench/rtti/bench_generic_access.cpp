@@ -9,6 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include "../support/BenchTiming.h"
+
+using bench::Millis;
+using bench::Median;
 
 #define NOINLINE __attribute__((noinline))
 
@@ -31,21 +35,8 @@ VCL_DEFINE_CLASS(TBenchControl, TComponent, [](ClassBuilder<TBenchControl>& b) {
     b.Str<&TBenchControl::Caption, &TBenchControl::SetCaption>("Caption");
 })
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr int N = 1'000'000;
-
-template <class F> double Millis(F&& f)
-{
-    auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int main(int argc, char** argv)
 {
