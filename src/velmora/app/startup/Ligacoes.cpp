@@ -2,7 +2,7 @@
 
 #include "platform/controls/ExtCtrls.h"
 #include "velmora/designer/RTDesigner.h"
-#include "velmora/inspector/FormPropriedades.h"
+#include "velmora/properties/FormPropriedades.h"
 #include "velmora/project/EditorPropriedades.h"
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"

@@ -1,7 +1,7 @@
 // Property values as text: ordering and display of paths, reading each kind,
 // writing texts back, the verified write and its error message.
 #include "InspetorTeste.h"
-#include "velmora/inspector/PropriedadeTexto.h"
+#include "velmora/properties/PropriedadeTexto.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"

@@ -4,8 +4,8 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtti/Graphics.h"
-#include "velmora/inspector/BoxImage.h"
-#include "velmora/inspector/BoxStrings.h"
+#include "velmora/properties/BoxImage.h"
+#include "velmora/properties/BoxStrings.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

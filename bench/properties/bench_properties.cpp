@@ -5,8 +5,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/rtti/PropAccess.h"
-#include "velmora/inspector/FormPropriedades.h"
-#include "velmora/inspector/PropriedadeTexto.h"
+#include "velmora/properties/FormPropriedades.h"
+#include "velmora/properties/PropriedadeTexto.h"
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QApplication>
@@ -15,21 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include "../support/BenchTiming.h"
 
-using Clock = std::chrono::steady_clock;
+using bench::Millis;
+using bench::Median;
 
-template <class F> double Millis(F&& f)
-{
-    auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
 
 // The raw listing: every published non-event property and, for objects, their
 // own properties, each value read as a variant and turned into text.

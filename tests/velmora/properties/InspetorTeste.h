@@ -7,7 +7,7 @@
 #include "velmora/app/AreaDeTrabalho.h"
 #include "velmora/app/Modal.h"
 #include "velmora/dialogs/UErro.h"
-#include "velmora/inspector/FormPropriedades.h"
+#include "velmora/properties/FormPropriedades.h"
 #include "velmora/scripting/FormMensagens.h"
 #include "support/QtGTest.h"
 

@@ -4,7 +4,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
-#include "velmora/inspector/BoxStrings.h"
+#include "velmora/properties/BoxStrings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
