@@ -20,6 +20,6 @@ function(velmora_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   target_compile_definitions(${name} PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VELMORA_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    VELMORA_ORACLE_DIR="${PROJECT_SOURCE_DIR}/tests/oracles"
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()

@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     const QString tools = QStringLiteral(VELMORA_BINARY_DIR "/bench/streaming/oracle-tools");
     if (!QFile::exists(tools + "/tpf0tool")) {
         QProcess b;
-        b.start("sh", {QStringLiteral(VELMORA_SHARED_DIR "/oracles/build.sh"), tools});
+        b.start("sh", {QStringLiteral(VELMORA_ORACLE_DIR "/build.sh"), tools});
         b.waitForFinished(600000);
     }
     QDir().mkpath(tools);

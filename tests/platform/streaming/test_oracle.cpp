@@ -1,5 +1,5 @@
 // Conformance with an independent implementation: the Free Pascal reference
-// converters, built from the shared oracles folder into this build tree.
+// converters, built from tests/oracles into this build tree.
 #include "StreamTestUtil.h"
 #include "platform/streaming/TextForm.h"
 
@@ -22,7 +22,7 @@ protected:
         tools_ = QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/streaming/oracle-tools");
         if (QFile::exists(tools_ + "/tpf0tool")) return;
         QProcess p;
-        p.start("sh", {QStringLiteral(VELMORA_SHARED_DIR "/oracles/build.sh"), tools_});
+        p.start("sh", {QStringLiteral(VELMORA_ORACLE_DIR "/build.sh"), tools_});
         p.waitForFinished(600000);
         buildLog_ = p.readAllStandardError();
     }

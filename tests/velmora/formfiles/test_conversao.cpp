@@ -34,7 +34,7 @@ protected:
         ferramentas_ = QStringLiteral(VELMORA_BINARY_DIR "/tests/velmora/formfiles/oracle-tools");
         if (QFile::exists(ferramentas_ + "/tpf0tool")) return;
         QProcess p;
-        p.start("sh", {QStringLiteral(VELMORA_SHARED_DIR "/oracles/build.sh"), ferramentas_});
+        p.start("sh", {QStringLiteral(VELMORA_ORACLE_DIR "/build.sh"), ferramentas_});
         p.waitForFinished(600000);
         log_ = p.readAllStandardError();
     }
