@@ -8,16 +8,22 @@ function(velmora_module name)
 endfunction()
 
 # A GoogleTest program run by ctest under the offscreen Qt platform.
+# GUI marks a program that drives real windows: it runs a second time on a
+# private X server with a window manager (Qt's xcb platform), as on a desktop.
 function(velmora_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE velmora_test_main ${T_DEPS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}")
+  if(T_GUI)
+    add_test(NAME ${name}_xcb COMMAND ${PROJECT_SOURCE_DIR}/tests/support/xcb-run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_xcb PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS xcb)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_ORACLE_DIR="${PROJECT_SOURCE_DIR}/tests/oracles"

@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql xvfb xauth poppler-utils fonts-dejavu-core
+  # a real X display for the GUI tests: window manager, root-window query, input
+  openbox x11-utils xdotool
   # reference tools for component streams
   fp-compiler fp-units-fcl
 )

@@ -1,4 +1,6 @@
-// Runs GoogleTest inside a QApplication so widget tests can create windows.
+// Runs GoogleTest inside the application object so widget tests can create windows.
+#include "platform/controls/ApplicationEvents.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's own application object: an exception from a handler
+    // reaches Application->HandleException as it does in the program.
+    TQtApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "Buttons.h"
+#include "ApplicationEvents.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 
@@ -199,7 +200,7 @@ TBitBtn::~TBitBtn()
 QWidget* TBitBtn::CreateWidget(QWidget* parent)
 {
     auto* b = new BitBtnWidget(this, parent);
-    QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+    QObject::connect(b, &QPushButton::clicked, b, Guarded([this] { Click(); }));
     return b;
 }
 

@@ -1,4 +1,5 @@
 #include "ComCtrls.h"
+#include "ApplicationEvents.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
 // From ExtCtrls: the classic 3-D frame.
@@ -343,9 +344,9 @@ QWidget* TPageControl::CreateWidget(QWidget* parent)
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     ControlEventFilter::AttachChild(tabBar_, this);
-    QObject::connect(tabBar_, &QTabBar::currentChanged, w, [this](int index) {
+    QObject::connect(tabBar_, &QTabBar::currentChanged, w, Guarded([this](int index) {
         if (!syncing_) UserSelectsTab(index);
-    });
+    }));
     return w;
 }
 

@@ -380,6 +380,21 @@ void TControl::Update()
     if (widget_) widget_->update();
 }
 
+namespace controls {
+std::function<bool(const TControl*)> DesignOutlineRoutine;
+}
+
+void TControl::SetStaysOnTop(bool v)
+{
+    staysOnTop_ = v;
+    if (parent_) parent_->RestackAll();
+}
+
+bool TControl::ShowsDesignOutline() const
+{
+    return IsDesigning() || (controls::DesignOutlineRoutine && controls::DesignOutlineRoutine(this));
+}
+
 void TControl::BringToFront()
 {
     if (parent_) {

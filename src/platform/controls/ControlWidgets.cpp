@@ -1,4 +1,5 @@
 #include "ControlWidgets.h"
+#include "ApplicationEvents.h"
 #include "Controls.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void ControlEventFilter::Attach(QWidget* w, TControl* c)
 {
     Owners().insert(w, c);
     // The entry goes with the widget, however the widget goes.
-    QObject::connect(w, &QObject::destroyed, [w] { Owners().remove(w); });
+    QObject::connect(w, &QObject::destroyed, Guarded([w] { Owners().remove(w); }));
     w->installEventFilter(Instance());
 }
 
@@ -95,6 +96,14 @@ TWinControl* KeyTarget(TControl* c)
 } // namespace
 
 bool ControlEventFilter::eventFilter(QObject* obj, QEvent* event)
+{
+    // A handler's exception stops here, before Qt's own frames.
+    bool handled = false;
+    Guarded([&] { handled = Route(obj, event); })();
+    return handled;
+}
+
+bool ControlEventFilter::Route(QObject* obj, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -20,6 +20,9 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    bool Route(QObject* obj, QEvent* event);
 };
 
 // A plain widget whose painting is the control's Paint().

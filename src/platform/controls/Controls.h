@@ -9,6 +9,7 @@
 #include "platform/rtti/Font.h"
 
 #include <QPointer>
+#include <functional>
 #include <QRect>
 #include <QWidget>
 
@@ -117,6 +118,14 @@ public:
     void SetConstraints(TSizeConstraints* c) { constraints_->Assign(c); }
     TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle s) { controlStyle_ = s; }
+    // Stacked above every sibling, windowed or not, whatever is brought to the
+    // front later (a designer's stand-ins for non-visual components). Not streamed.
+    bool StaysOnTop() const { return staysOnTop_; }
+    void SetStaysOnTop(bool v);
+    // Whether a control shows the outlines a designer draws around controls
+    // that paint nothing of their own (an empty image): its own design state,
+    // or what a run-time designer says through DesignOutlineRoutine.
+    bool ShowsDesignOutline() const;
 
     // Kept and streamed; they have no effect on this platform.
     int helpContext = 0;
@@ -182,6 +191,7 @@ protected:
 
     QPointer<QWidget> widget_;
     TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    bool staysOnTop_ = false;
     bool autoSize_ = false;
     bool parentColor_ = true;
 
@@ -272,6 +282,7 @@ private:
     void RemoveControl(TControl* c);
     void RestackChild(TControl* c);
     void RestackAll();
+    void RaiseStaysOnTop();  // controls that stay on top go back above their siblings
     std::vector<TControl*> controls_;     // non-windowed
     std::vector<TControl*> winControls_;  // windowed, in tab order
     bool tabStop_ = false;
@@ -314,17 +325,29 @@ protected:
 // ordinal default when given.
 namespace controls {
 const PropInfo& Prototype(const char* name);
+// A "Custom" base declares the properties its descendants publish once, in a
+// static ProtectedProperty(name); the nearest base that knows a name wins, then
+// the control's own.
+template <class C>
+const PropInfo& PrototypeOf(const char* name)
+{
+    if constexpr (requires { C::ProtectedProperty(name); })
+        if (const PropInfo* p = C::ProtectedProperty(name)) return *p;
+    return Prototype(name);
+}
 template <class C>
 void Publish(ClassBuilder<C>& b, std::initializer_list<const char*> names)
 {
-    for (const char* n : names) b.Add(Prototype(n));
+    for (const char* n : names) b.Add(PrototypeOf<C>(n));
 }
 template <class C>
 PropInfo& Publish(ClassBuilder<C>& b, const char* name, int64_t def)
 {
-    return b.Add(Prototype(name)).Default(def);
+    return b.Add(PrototypeOf<C>(name)).Default(def);
 }
 // The common events every visible control publishes.
 inline constexpr std::initializer_list<const char*> kMouseEvents = {"OnClick", "OnDblClick", "OnMouseDown",
                                                                     "OnMouseMove", "OnMouseUp"};
+// Set by a run-time designer: whether a control is being designed now.
+extern std::function<bool(const TControl*)> DesignOutlineRoutine;
 } // namespace controls

@@ -1,5 +1,6 @@
 // Up-down buttons, the date and time picker and the month calendar.
 #include "ComCtrls.h"
+#include "ApplicationEvents.h"
 #include "ControlWidgets.h"
 
 #include <QBoxLayout>
@@ -87,7 +88,7 @@ QWidget* TUpDown::CreateWidget(QWidget* parent)
         b->setAutoRepeat(true);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         ControlEventFilter::AttachChild(b, this);
-        QObject::connect(b, &QToolButton::clicked, w, [this, type] { Step(type); });
+        QObject::connect(b, &QToolButton::clicked, w, Guarded([this, type] { Step(type); }));
         layout->addWidget(b);
     }
     return w;
@@ -286,15 +287,15 @@ QWidget* TDateTimePicker::CreateWidget(QWidget* parent)
     layout->addWidget(edit);
     ControlEventFilter::AttachChild(check, this);
     ControlEventFilter::AttachChild(edit, this);
-    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, w, [this](const QDateTime& dt) {
+    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, w, Guarded([this](const QDateTime& dt) {
         if (!syncing_) UserChanged(DateTimeFromQt(dt));
-    });
-    QObject::connect(check, &QCheckBox::toggled, w, [this](bool on) {
+    }));
+    QObject::connect(check, &QCheckBox::toggled, w, Guarded([this](bool on) {
         if (syncing_) return;
         checked_ = on;
         ApplyValue();
         if (OnChange) OnChange.Call({Sender(this)});
-    });
+    }));
     return w;
 }
 
@@ -404,11 +405,11 @@ QWidget* TMonthCalendar::CreateWidget(QWidget* parent)
 {
     auto* cal = new QCalendarWidget(parent);
     for (QWidget* child : cal->findChildren<QWidget*>()) ControlEventFilter::AttachChild(child, this);
-    QObject::connect(cal, &QCalendarWidget::clicked, cal, [this](QDate d) {
+    QObject::connect(cal, &QCalendarWidget::clicked, cal, Guarded([this](QDate d) {
         if (syncing_) return;
         date_ = DateTimeFromQt(QDateTime(d, QTime(0, 0)));
         Click();
-    });
+    }));
     return cal;
 }
 

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "ApplicationEvents.h"
 #include "Forms.h"
 
 #include <QCheckBox>
@@ -146,10 +147,13 @@ TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::RunDialog(QWidget* parent)
 {
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, font_->ToQFont(), parent);
-    if (!ok) return false;
-    font_->SetName(f.family());
+    QFontDialog dialogo(font_->ToQFont(), parent);
+    // A family that is not installed shows as its nearest one: unless the user
+    // picks another family, the font keeps the name it had.
+    const QString mostrada = dialogo.currentFont().family();
+    if (dialogo.exec() != QDialog::Accepted) return false;
+    const QFont f = dialogo.selectedFont();
+    if (f.family() != mostrada) font_->SetName(f.family());
     font_->SetSize(f.pointSize() > 0 ? f.pointSize() : font_->Size());
     TFontStyles st;
     if (f.bold()) st.Include(fsBold);
@@ -291,7 +295,7 @@ bool TFindDialog::RunDialog(QWidget* parent)
         find->setObjectName(QStringLiteral("find"));
         grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), box_), 0, 0);
         grid->addWidget(find, 0, 1);
-        QObject::connect(find, &QLineEdit::textChanged, box_, [this](const QString& s) { findText_ = s; });
+        QObject::connect(find, &QLineEdit::textChanged, box_, Guarded([this](const QString& s) { findText_ = s; }));
         int row = 1;
         if (Replacing()) {
             auto* repl = new QLineEdit(box_);
@@ -299,16 +303,16 @@ bool TFindDialog::RunDialog(QWidget* parent)
             grid->addWidget(new QLabel(QStringLiteral("Re&place with:"), box_), row, 0);
             grid->addWidget(repl, row++, 1);
             QObject::connect(repl, &QLineEdit::textChanged, box_,
-                             [this](const QString& s) { static_cast<TReplaceDialog*>(this)->SetReplaceText(s); });
+                             Guarded([this](const QString& s) { static_cast<TReplaceDialog*>(this)->SetReplaceText(s); }));
         }
         auto option = [&](const char* text, TFindOption o, TFindOption hide, TFindOption disable) {
             auto* cb = new QCheckBox(QString::fromLatin1(text), box_);
             cb->setChecked(options_.Contains(o));
             cb->setVisible(!options_.Contains(hide));
             cb->setEnabled(!options_.Contains(disable));
-            QObject::connect(cb, &QCheckBox::toggled, box_, [this, o](bool on) {
+            QObject::connect(cb, &QCheckBox::toggled, box_, Guarded([this, o](bool on) {
                 if (on) options_.Include(o); else options_.Exclude(o);
-            });
+            }));
             grid->addWidget(cb, row++, 0, 1, 2);
         };
         option("Match &whole word only", frWholeWord, frHideWholeWord, frDisableWholeWord);
@@ -316,19 +320,19 @@ bool TFindDialog::RunDialog(QWidget* parent)
         if (!Replacing()) option("Search &down", frDown, frHideUpDown, frDisableUpDown);
         auto* next = new QPushButton(QStringLiteral("&Find Next"), box_);
         next->setDefault(true);
-        QObject::connect(next, &QPushButton::clicked, box_, [this] { Find(); });
+        QObject::connect(next, &QPushButton::clicked, box_, Guarded([this] { Find(); }));
         grid->addWidget(next, 0, 2);
         int brow = 1;
         if (Replacing()) {
             auto* one = new QPushButton(QStringLiteral("&Replace"), box_);
             auto* all = new QPushButton(QStringLiteral("Replace &All"), box_);
-            QObject::connect(one, &QPushButton::clicked, box_, [this] { static_cast<TReplaceDialog*>(this)->Replace(false); });
-            QObject::connect(all, &QPushButton::clicked, box_, [this] { static_cast<TReplaceDialog*>(this)->Replace(true); });
+            QObject::connect(one, &QPushButton::clicked, box_, Guarded([this] { static_cast<TReplaceDialog*>(this)->Replace(false); }));
+            QObject::connect(all, &QPushButton::clicked, box_, Guarded([this] { static_cast<TReplaceDialog*>(this)->Replace(true); }));
             grid->addWidget(one, brow++, 2);
             grid->addWidget(all, brow++, 2);
         }
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), box_);
-        QObject::connect(cancel, &QPushButton::clicked, box_, [this] { CloseDialog(); });
+        QObject::connect(cancel, &QPushButton::clicked, box_, Guarded([this] { CloseDialog(); }));
         grid->addWidget(cancel, brow, 2);
     }
     box_->findChild<QLineEdit*>(QStringLiteral("find"))->setText(findText_);

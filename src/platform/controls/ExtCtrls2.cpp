@@ -1,5 +1,6 @@
 // Images, shapes, bevels, paint boxes and the timer.
 #include "Canvas.h"
+#include "ApplicationEvents.h"
 #include "ExtCtrls.h"
 
 #include <QPainter>
@@ -84,7 +85,7 @@ QRect TImage::DestRect() const
 
 void TImage::Paint(QPainter& p)
 {
-    if (IsDesigning()) DesignFrame(p, ClientRect());
+    if (ShowsDesignOutline()) DesignFrame(p, ClientRect());
     if (picture_->Empty()) return;
     QImage img = picture_->Image();
     if (transparent_ && !img.hasAlphaChannel()) {
@@ -194,7 +195,7 @@ void TBevel::Paint(QPainter& p)
     case bsLeftLine: line(c1, 0, 0, 0, h - 1); line(c2, 1, 0, 1, h - 1); break;
     case bsRightLine: line(c1, w - 2, 0, w - 2, h - 1); line(c2, w - 1, 0, w - 1, h - 1); break;
     case bsSpacer:
-        if (IsDesigning()) DesignFrame(p, ClientRect());
+        if (ShowsDesignOutline()) DesignFrame(p, ClientRect());
         break;
     }
 }
@@ -219,7 +220,7 @@ TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner)
 
 void TPaintBox::Paint(QPainter& p)
 {
-    if (IsDesigning()) DesignFrame(p, ClientRect());
+    if (ShowsDesignOutline()) DesignFrame(p, ClientRect());
     Canvas()->Brush()->SetColor(Color());
     TGraphicControl::Paint(p);
 }
@@ -234,10 +235,10 @@ VCL_DEFINE_CLASS(TTimer, TComponent, [](ClassBuilder<TTimer>& b) {
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(new QTimer)
 {
-    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), Guarded([this] {
         // A designed form's timers do not run their handlers.
         if (OnTimer && !IsDesigning()) OnTimer.Call({QVariant::fromValue<TObject*>(this)});
-    });
+    }));
     UpdateTimer();
 }
 

@@ -1,5 +1,6 @@
 // Radio groups, scroll boxes and check list boxes.
 #include "ControlWidgets.h"
+#include "ApplicationEvents.h"
 #include "ExtCtrls.h"
 #include "platform/rtti/PropAccess.h"
 
@@ -57,7 +58,7 @@ void TCustomRadioGroup::RebuildButtons()
         b->setAutoExclusive(false);
         b->setAutoFillBackground(true);
         ControlEventFilter::AttachChild(b, this);
-        QObject::connect(b, &QRadioButton::clicked, b, [this, i] { ButtonClicked(i); });
+        QObject::connect(b, &QRadioButton::clicked, b, Guarded([this, i] { ButtonClicked(i); }));
         buttons_.push_back(b);
         b->show();
     }
@@ -287,30 +288,30 @@ VCL_DEFINE_CLASS(TCheckListBox, TCustomListBox, [](ClassBuilder<TCheckListBox>& 
     Publish(b, {"Align"});
     b.Bool<&TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed>("AllowGrayed", false);
     Publish(b, {"Anchors", "BiDiMode"});
-    b.Enum<&TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle>("BorderStyle", bsSingle);
+    Publish(b, {"BorderStyle"});
     Publish(b, {"Color"});
-    b.Int<&TCustomListBox::Columns, &TCustomListBox::SetColumns>("Columns", 0);
+    Publish(b, {"Columns"});
     Publish(b, {"Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode", "Enabled"});
     b.Bool<&TCheckListBox::Flat, &TCheckListBox::SetFlat>("Flat", true);
     Publish(b, {"Font"});
-    b.Bool<&TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight>("IntegralHeight", false);
-    b.Int<&TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight>("ItemHeight", 16);
-    b.Int<&TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex>("ItemIndex", -1);
-    b.Obj<&TCustomListBox::Items, &TCustomListBox::SetItems>("Items", VCL_CLASS_TYPE(TStrings));
+    Publish(b, {"IntegralHeight"});
+    Publish(b, {"ItemHeight"});
+    Publish(b, {"ItemIndex"});
+    Publish(b, {"Items"});
     Publish(b, {"ParentBiDiMode"});
     Publish(b, "ParentColor", false);
     Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint"});
-    b.Bool<&TCustomListBox::Sorted, &TCustomListBox::SetSorted>("Sorted", false);
-    b.Enum<&TCustomListBox::Style, &TCustomListBox::SetStyle>("Style", lbStandard);
+    Publish(b, {"Sorted"});
+    Publish(b, {"Style"});
     Publish(b, {"TabOrder"});
     Publish(b, "TabStop", true);
-    b.Int<&TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth>("TabWidth", 0);
+    Publish(b, {"TabWidth"});
     Publish(b, {"Visible", "OnClick"});
     b.Event<&TCheckListBox::OnClickCheck>("OnClickCheck");
     Publish(b, {"OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver"});
-    b.Event<&TCustomListBox::OnDrawItem>("OnDrawItem", rtti::TypeDrawItemEvent());
+    Publish(b, {"OnDrawItem"});
     Publish(b, {"OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"});
-    b.Event<&TCustomListBox::OnMeasureItem>("OnMeasureItem");
+    Publish(b, {"OnMeasureItem"});
     Publish(b, {"OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"});
 })
 
@@ -320,9 +321,9 @@ QWidget* TCheckListBox::CreateWidget(QWidget* parent)
 {
     QWidget* w = TCustomListBox::CreateWidget(parent);
     auto* l = static_cast<QListWidget*>(w);
-    QObject::connect(l, &QListWidget::itemChanged, l, [this, l](QListWidgetItem* item) {
+    QObject::connect(l, &QListWidget::itemChanged, l, Guarded([this, l](QListWidgetItem* item) {
         if (!updating_) ToggleItem(l->row(item));
-    });
+    }));
     return w;
 }
 

@@ -1,4 +1,5 @@
 #include "FileCtrl.h"
+#include "ApplicationEvents.h"
 #include "ControlWidgets.h"
 
 #include <QComboBox>
@@ -56,12 +57,12 @@ QWidget* TFileListBox::CreateWidget(QWidget* parent)
 {
     auto* list = new QListWidget(parent);
     ControlEventFilter::AttachChild(list->viewport(), this);
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
+    QObject::connect(list, &QListWidget::currentRowChanged, list, Guarded([this](int row) {
         if (syncing_) return;
         itemIndex_ = row;
         if (fileEdit_) fileEdit_->SetText(row >= 0 ? files_.value(row) : Mask());
         if (OnChange) OnChange.Call({Sender(this)});
-    });
+    }));
     return list;
 }
 
@@ -171,7 +172,7 @@ QWidget* TDirectoryListBox::CreateWidget(QWidget* parent)
     auto* list = new QListWidget(parent);
     ControlEventFilter::AttachChild(list->viewport(), this);
     QObject::connect(list, &QListWidget::itemDoubleClicked, list,
-                     [this, list](QListWidgetItem* item) { OpenItem(list->row(item)); });
+                     Guarded([this, list](QListWidgetItem* item) { OpenItem(list->row(item)); }));
     return list;
 }
 
@@ -267,9 +268,9 @@ QWidget* TDriveComboBox::CreateWidget(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     ControlEventFilter::AttachChild(box, this);
-    QObject::connect(box, &QComboBox::activated, box, [this, box](int i) {
+    QObject::connect(box, &QComboBox::activated, box, Guarded([this, box](int i) {
         SetDrive(box->itemData(i).toString());
-    });
+    }));
     return box;
 }
 
@@ -331,11 +332,11 @@ QWidget* TFilterComboBox::CreateWidget(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     ControlEventFilter::AttachChild(box, this);
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, [this](int i) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, Guarded([this](int i) {
         if (syncing_ || i < 0) return;
         SetItemIndex(i);
         if (OnChange) OnChange.Call({Sender(this)});
-    });
+    }));
     return box;
 }
 

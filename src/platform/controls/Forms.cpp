@@ -1,6 +1,9 @@
 #include "Forms.h"
 #include "ControlWidgets.h"
+#include "ApplicationEvents.h"
 #include "Canvas.h"
+
+#include "platform/rtti/Exceptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -60,7 +64,8 @@ VCL_DEFINE_CLASS(TCustomForm, TCustomControl, NoProperties<TCustomForm>)
 
 VCL_DEFINE_CLASS(TForm, TCustomForm, [](ClassBuilder<TForm>& b) {
     using namespace controls;
-    b.Obj<&TCustomForm::ActiveControl, &TCustomForm::SetActiveControl>("ActiveControl", VCL_CLASS_TYPE(TWinControl));
+    b.Obj<&TCustomForm::DeclaredActiveControl, &TCustomForm::SetActiveControl>("ActiveControl",
+                                                                               VCL_CLASS_TYPE(TWinControl));
     Publish(b, {"Align", "Anchors", "AutoSize", "BiDiMode"});
     b.SetProp<&TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons>("BorderIcons",
                                                                         TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Bits());
@@ -422,12 +427,18 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (e->type() == QEvent::ApplicationActivate && app_->OnActivate) app_->OnActivate();
-        if (e->type() == QEvent::ApplicationDeactivate && app_->OnDeactivate) app_->OnDeactivate();
-        auto hooks = app_->hooks_;  // a hook may remove itself
-        for (auto& [id, hook] : hooks)
-            if (hook(obj, e)) return true;
-        return false;
+        bool swallowed = false;
+        Guarded([&] {
+            if (e->type() == QEvent::ApplicationActivate && app_->OnActivate) app_->OnActivate();
+            if (e->type() == QEvent::ApplicationDeactivate && app_->OnDeactivate) app_->OnDeactivate();
+            auto hooks = app_->hooks_;  // a hook may remove itself
+            for (auto& [id, hook] : hooks)
+                if (hook(obj, e)) {
+                    swallowed = true;
+                    return;
+                }
+        })();
+        return swallowed;
     }
 
 private:
@@ -439,7 +450,11 @@ VCL_DEFINE_CLASS(TApplication, TComponent, NoProperties<TApplication>)
 TApplication::TApplication(TComponent* owner) : TComponent(owner), filter_(new Filter(this))
 {
     qApp->installEventFilter(filter_.get());
-    ShowExceptionRoutine = [](const QString& msg) { QToolTip::showText(QPoint(), msg); };
+    // The platform's default error display: a modal box over the active window.
+    ShowExceptionRoutine = [this](const QString& msg) {
+        QMessageBox::critical(QApplication::activeWindow(), title_.isEmpty() ? QApplication::applicationName() : title_,
+                              msg);
+    };
 }
 
 TApplication::~TApplication()
@@ -451,8 +466,9 @@ QString TApplication::Title() const { return title_; }
 
 void TApplication::SetTitle(const QString& t)
 {
+    // Kept apart from Qt's application display name, which Qt would append to
+    // every window's title: a window's title is its own caption.
     title_ = t;
-    QGuiApplication::setApplicationDisplayName(t);
 }
 
 QString TApplication::ExeName() const { return QApplication::applicationFilePath(); }
@@ -486,7 +502,9 @@ void TApplication::Terminate()
 
 void TApplication::HandleException(const std::exception& e)
 {
-    if (ShowExceptionRoutine) ShowExceptionRoutine(QString::fromUtf8(e.what()));
+    const auto* ex = dynamic_cast<const Exception*>(&e);
+    const QString text = ex ? ex->Message() : QString::fromUtf8(e.what());
+    if (ShowExceptionRoutine) ShowExceptionRoutine(text);
 }
 
 int TApplication::AddMessageHook(MessageHook hook)

@@ -27,8 +27,11 @@ public:
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* m);
-    TWinControl* ActiveControl() const;
+    TWinControl* ActiveControl() const;  // the focused control, else the one asked for
     void SetActiveControl(TWinControl* c);
+    // The control asked for (by a form file, the inspector or code): what the
+    // form stores. Focus moving on its own never changes a stored form.
+    TWinControl* DeclaredActiveControl() const { return pendingActive_; }
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r);
     bool Active() const;

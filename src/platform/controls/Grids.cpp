@@ -1,4 +1,5 @@
 #include "Grids.h"
+#include "ApplicationEvents.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
 #include "platform/rtti/Filer.h"
@@ -114,18 +115,18 @@ QWidget* TDrawGrid::CreateWidget(QWidget* parent)
     t->setItemDelegate(new GridDelegate(this, t));
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ControlEventFilter::AttachChild(t->viewport(), this);
-    QObject::connect(t, &QTableWidget::currentCellChanged, t, [this, t](int r, int c, int oldR, int oldC) {
+    QObject::connect(t, &QTableWidget::currentCellChanged, t, Guarded([this, t](int r, int c, int oldR, int oldC) {
         if (syncing_ || r < 0 || c < 0) return;
         if (!SelectCell(c, r)) {
             ++syncing_;
             t->setCurrentCell(oldR, oldC);
             --syncing_;
         }
-    });
-    QObject::connect(t, &QTableWidget::cellChanged, t, [this, t](int r, int c) {
+    }));
+    QObject::connect(t, &QTableWidget::cellChanged, t, Guarded([this, t](int r, int c) {
         if (syncing_) return;
         CellEdited(c, r, t->item(r, c) ? t->item(r, c)->text() : QString());
-    });
+    }));
     return t;
 }
 

@@ -78,25 +78,25 @@ VCL_DEFINE_CLASS_IMPL(TMaskEdit, TCustomEdit::StaticClass(), &rtti::detail::Cons
                       [](ClassBuilder<TMaskEdit>& b) {
     using namespace controls;
     Publish(b, {"Align", "Anchors"});
-    b.Bool<&TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect>("AutoSelect", true);
+    Publish(b, {"AutoSelect"});
     Publish(b, "AutoSize", true);
     Publish(b, {"BiDiMode"});
-    b.Enum<&TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle>("BorderStyle", bsSingle);
-    b.Enum<&TCustomEdit::CharCase, &TCustomEdit::SetCharCase>("CharCase", ecNormal);
+    Publish(b, {"BorderStyle"});
+    Publish(b, {"CharCase"});
     Publish(b, {"Color", "Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode"});
     b.Str<&TMaskEdit::EditMask, &TMaskEdit::SetEditMask>("EditMask");
     Publish(b, {"Enabled", "Font"});
-    b.Int<&TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength>("MaxLength", 0);
+    Publish(b, {"MaxLength"});
     Publish(b, {"ParentBiDiMode"});
     Publish(b, "ParentColor", false);
     Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint"});
-    b.Ord<&TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar>("PasswordChar", rtti::TypeChar(), 0);
+    Publish(b, {"PasswordChar"});
     Publish(b, {"PopupMenu"});
-    b.Bool<&TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly>("ReadOnly", false);
+    Publish(b, {"ReadOnly"});
     Publish(b, {"ShowHint", "TabOrder"});
     Publish(b, "TabStop", true);
     Publish(b, {"Text", "Visible"});
-    b.Event<&TCustomEdit::OnChange>("OnChange");
+    Publish(b, {"OnChange"});
     Publish(b, {"OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter",
                 "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
                 "OnStartDrag"});

@@ -1,4 +1,5 @@
 #include "Menus.h"
+#include "ApplicationEvents.h"
 #include "platform/rtti/PropAccess.h"
 
 #include <QCursor>
@@ -151,7 +152,7 @@ void TMenuItem::BuildInto(QMenu* menu)
     if (shortCut_) a->setShortcut(QKeySequence(ShortCutToText(shortCut_)));
     a->setToolTip(hint);
     QPointer<QAction> guard(a);
-    QObject::connect(a, &QAction::triggered, a, [this] { Click(); });
+    QObject::connect(a, &QAction::triggered, a, Guarded([this] { Click(); }));
 }
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr))
@@ -175,7 +176,7 @@ void TMainMenu::BuildMenuBar(QMenuBar* bar)
         if (top->Count() == 0) {
             QAction* a = bar->addAction(top->Caption());
             a->setEnabled(top->Enabled());
-            QObject::connect(a, &QAction::triggered, a, [top] { top->Click(); });
+            QObject::connect(a, &QAction::triggered, a, Guarded([top] { top->Click(); }));
         } else {
             QMenu* m = bar->addMenu(top->Caption());
             m->setEnabled(top->Enabled());

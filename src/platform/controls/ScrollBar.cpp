@@ -1,4 +1,5 @@
 #include "StdCtrls.h"
+#include "ApplicationEvents.h"
 
 #include <QScrollBar>
 
@@ -42,7 +43,7 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner)
 QWidget* TScrollBar::CreateWidget(QWidget* parent)
 {
     auto* sb = new QScrollBar(kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical, parent);
-    QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [this, sb](int action) {
+    QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, Guarded([this, sb](int action) {
         if (updating_) return;
         TScrollCode code = scPosition;
         switch (action) {
@@ -56,12 +57,12 @@ QWidget* TScrollBar::CreateWidget(QWidget* parent)
         default: break;
         }
         UserScrolled(code, sb->sliderPosition());
-    });
-    QObject::connect(sb, &QAbstractSlider::valueChanged, sb, [this](int v) {
+    }));
+    QObject::connect(sb, &QAbstractSlider::valueChanged, sb, Guarded([this](int v) {
         if (updating_ || v == position_) return;
         position_ = v;
         Change();
-    });
+    }));
     return sb;
 }
 

@@ -1,4 +1,5 @@
 #include "StdCtrls.h"
+#include "ApplicationEvents.h"
 #include "Forms.h"
 
 #include <QFontMetrics>
@@ -127,7 +128,7 @@ TButton::TButton(TComponent* owner) : TButtonControl(owner)
 QWidget* TButton::CreateWidget(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
-    QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+    QObject::connect(b, &QPushButton::clicked, b, Guarded([this] { Click(); }));
     return b;
 }
 

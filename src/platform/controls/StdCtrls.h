@@ -95,6 +95,8 @@ class TCustomEdit : public TWinControl {
     VCL_DECLARE_CLASS(TCustomEdit)
 public:
     explicit TCustomEdit(TComponent* owner);
+    // The properties edits publish (Publish finds them by name).
+    static const PropInfo* ProtectedProperty(const char* name);
     QString GetText() const override { return text_; }
     void SetText(const QString& s) override;
 
@@ -331,6 +333,8 @@ class TCustomListBox : public TWinControl, protected TItemStrings::Host {
     VCL_DECLARE_CLASS(TCustomListBox)
 public:
     explicit TCustomListBox(TComponent* owner);
+    // The properties list boxes publish (Publish finds them by name).
+    static const PropInfo* ProtectedProperty(const char* name);
     ~TCustomListBox() override;
 
     TStrings* Items() const;

@@ -1,5 +1,6 @@
 // Edits, memos, check boxes, radio buttons, group boxes and scroll bars.
 #include "ControlWidgets.h"
+#include "ApplicationEvents.h"
 #include "StdCtrls.h"
 
 #include <QCheckBox>
@@ -19,28 +20,47 @@ QVariant SenderArg(TObject* o) { return QVariant::fromValue<TObject*>(o); }
 
 VCL_DEFINE_ABSTRACT_CLASS(TCustomEdit, TWinControl, NoProperties<TCustomEdit>)
 
+const PropInfo* TCustomEdit::ProtectedProperty(const char* name)
+{
+    static const ClassInfo* info = [] {
+        auto* ci = new ClassInfo(QStringLiteral("(published by edits)"), nullptr, nullptr);
+        ClassBuilder<TCustomEdit> b(*ci);
+        b.Bool<&TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect>("AutoSelect", true);
+        b.Enum<&TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle>("BorderStyle", bsSingle);
+        b.Enum<&TCustomEdit::CharCase, &TCustomEdit::SetCharCase>("CharCase", ecNormal);
+        b.Bool<&TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection>("HideSelection", true);
+        b.Int<&TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength>("MaxLength", 0);
+        b.Bool<&TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert>("OEMConvert", false);
+        b.Ord<&TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar>("PasswordChar", rtti::TypeChar(), 0);
+        b.Bool<&TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly>("ReadOnly", false);
+        b.Event<&TCustomEdit::OnChange>("OnChange");
+        return ci;
+    }();
+    return info->FindPropertyExact(QString::fromLatin1(name));
+}
+
 VCL_DEFINE_CLASS(TEdit, TCustomEdit, [](ClassBuilder<TEdit>& b) {
     using namespace controls;
     Publish(b, {"Align", "Anchors"});
-    b.Bool<&TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect>("AutoSelect", true);
+    Publish(b, {"AutoSelect"});
     Publish(b, "AutoSize", true);
     Publish(b, {"BiDiMode"});
-    b.Enum<&TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle>("BorderStyle", bsSingle);
-    b.Enum<&TCustomEdit::CharCase, &TCustomEdit::SetCharCase>("CharCase", ecNormal);
+    Publish(b, {"BorderStyle"});
+    Publish(b, {"CharCase"});
     Publish(b, {"Color", "Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode", "Enabled", "Font"});
-    b.Bool<&TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection>("HideSelection", true);
-    b.Int<&TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength>("MaxLength", 0);
-    b.Bool<&TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert>("OEMConvert", false);
+    Publish(b, {"HideSelection"});
+    Publish(b, {"MaxLength"});
+    Publish(b, {"OEMConvert"});
     Publish(b, {"ParentBiDiMode"});
     Publish(b, "ParentColor", false);
     Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint"});
-    b.Ord<&TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar>("PasswordChar", rtti::TypeChar(), 0);
+    Publish(b, {"PasswordChar"});
     Publish(b, {"PopupMenu"});
-    b.Bool<&TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly>("ReadOnly", false);
+    Publish(b, {"ReadOnly"});
     Publish(b, {"ShowHint", "TabOrder"});
     Publish(b, "TabStop", true);
     Publish(b, {"Text", "Visible"});
-    b.Event<&TCustomEdit::OnChange>("OnChange");
+    Publish(b, {"OnChange"});
     Publish(b, {"OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter",
                 "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
                 "OnStartDrag"});
@@ -149,7 +169,7 @@ QLineEdit* TEdit::Line() const { return static_cast<QLineEdit*>(widget_.data());
 QWidget* TEdit::CreateWidget(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    QObject::connect(e, &QLineEdit::textEdited, e, [this, e](const QString& s) {
+    QObject::connect(e, &QLineEdit::textEdited, e, Guarded([this, e](const QString& s) {
         if (updatingWidget_) return;
         QString v = Cased(s);
         if (v != s) {
@@ -160,7 +180,7 @@ QWidget* TEdit::CreateWidget(QWidget* parent)
             --updatingWidget_;
         }
         WidgetTextEdited(v);
-    });
+    }));
     return e;
 }
 
@@ -214,17 +234,17 @@ VCL_DEFINE_CLASS(TMemo, TCustomEdit, [](ClassBuilder<TMemo>& b) {
     Publish(b, {"Align"});
     b.Enum<&TMemo::Alignment, &TMemo::SetAlignment>("Alignment", taLeftJustify);
     Publish(b, {"Anchors", "BiDiMode"});
-    b.Enum<&TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle>("BorderStyle", bsSingle);
-    b.Enum<&TCustomEdit::CharCase, &TCustomEdit::SetCharCase>("CharCase", ecNormal);
+    Publish(b, {"BorderStyle"});
+    Publish(b, {"CharCase"});
     Publish(b, {"Color", "Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode", "Enabled", "Font"});
-    b.Bool<&TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection>("HideSelection", true);
+    Publish(b, {"HideSelection"});
     b.Obj<&TMemo::Lines, &TMemo::SetLines>("Lines", VCL_CLASS_TYPE(TStrings));
-    b.Int<&TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength>("MaxLength", 0);
-    b.Bool<&TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert>("OEMConvert", false);
+    Publish(b, {"MaxLength"});
+    Publish(b, {"OEMConvert"});
     Publish(b, {"ParentBiDiMode"});
     Publish(b, "ParentColor", false);
     Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu"});
-    b.Bool<&TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly>("ReadOnly", false);
+    Publish(b, {"ReadOnly"});
     b.Enum<&TMemo::ScrollBars, &TMemo::SetScrollBars>("ScrollBars", ssNone);
     Publish(b, {"ShowHint", "TabOrder"});
     Publish(b, "TabStop", true);
@@ -232,7 +252,7 @@ VCL_DEFINE_CLASS(TMemo, TCustomEdit, [](ClassBuilder<TMemo>& b) {
     b.Bool<&TMemo::WantReturns, &TMemo::SetWantReturns>("WantReturns", true);
     b.Bool<&TMemo::WantTabs, &TMemo::SetWantTabs>("WantTabs", false);
     b.Bool<&TMemo::WordWrap, &TMemo::SetWordWrap>("WordWrap", true);
-    b.Event<&TCustomEdit::OnChange>("OnChange");
+    Publish(b, {"OnChange"});
     Publish(b, {"OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter",
                 "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp",
                 "OnStartDrag"});
@@ -294,9 +314,9 @@ QWidget* TMemo::CreateWidget(QWidget* parent)
 {
     auto* e = new MemoWidget(this, parent);
     e->setAcceptRichText(false);
-    QObject::connect(e, &QTextEdit::textChanged, e, [this] {
+    QObject::connect(e, &QTextEdit::textChanged, e, Guarded([this] {
         if (!updatingWidget_) UserEdited();
-    });
+    }));
     ControlEventFilter::AttachChild(e->viewport(), this);
     return e;
 }

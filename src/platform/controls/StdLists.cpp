@@ -1,5 +1,6 @@
 // List boxes and combo boxes over their Qt item widgets.
 #include "ControlWidgets.h"
+#include "ApplicationEvents.h"
 #include "StdCtrls.h"
 #include "platform/rtti/PropAccess.h"
 
@@ -21,32 +22,55 @@ QVariant SenderArg(TObject* o) { return QVariant::fromValue<TObject*>(o); }
 
 VCL_DEFINE_ABSTRACT_CLASS(TCustomListBox, TWinControl, NoProperties<TCustomListBox>)
 
+const PropInfo* TCustomListBox::ProtectedProperty(const char* name)
+{
+    static const ClassInfo* info = [] {
+        auto* ci = new ClassInfo(QStringLiteral("(published by list boxes)"), nullptr, nullptr);
+        ClassBuilder<TCustomListBox> b(*ci);
+        b.Enum<&TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle>("BorderStyle", bsSingle);
+        b.Int<&TCustomListBox::Columns, &TCustomListBox::SetColumns>("Columns", 0);
+        b.Bool<&TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect>("ExtendedSelect", true);
+        b.Bool<&TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight>("IntegralHeight", false);
+        b.Int<&TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight>("ItemHeight", 16);
+        b.Int<&TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex>("ItemIndex", -1);
+        b.Obj<&TCustomListBox::Items, &TCustomListBox::SetItems>("Items", VCL_CLASS_TYPE(TStrings));
+        b.Bool<&TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect>("MultiSelect", false);
+        b.Bool<&TCustomListBox::Sorted, &TCustomListBox::SetSorted>("Sorted", false);
+        b.Enum<&TCustomListBox::Style, &TCustomListBox::SetStyle>("Style", lbStandard);
+        b.Int<&TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth>("TabWidth", 0);
+        b.Event<&TCustomListBox::OnDrawItem>("OnDrawItem", rtti::TypeDrawItemEvent());
+        b.Event<&TCustomListBox::OnMeasureItem>("OnMeasureItem");
+        return ci;
+    }();
+    return info->FindPropertyExact(QString::fromLatin1(name));
+}
+
 VCL_DEFINE_CLASS(TListBox, TCustomListBox, [](ClassBuilder<TListBox>& b) {
     using namespace controls;
     Publish(b, {"Align", "Anchors", "BiDiMode"});
-    b.Enum<&TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle>("BorderStyle", bsSingle);
+    Publish(b, {"BorderStyle"});
     Publish(b, {"Color"});
-    b.Int<&TCustomListBox::Columns, &TCustomListBox::SetColumns>("Columns", 0);
+    Publish(b, {"Columns"});
     Publish(b, {"Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode", "Enabled"});
-    b.Bool<&TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect>("ExtendedSelect", true);
+    Publish(b, {"ExtendedSelect"});
     Publish(b, {"Font"});
-    b.Bool<&TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight>("IntegralHeight", false);
-    b.Int<&TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight>("ItemHeight", 16);
-    b.Int<&TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex>("ItemIndex", -1);
-    b.Obj<&TCustomListBox::Items, &TCustomListBox::SetItems>("Items", VCL_CLASS_TYPE(TStrings));
-    b.Bool<&TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect>("MultiSelect", false);
+    Publish(b, {"IntegralHeight"});
+    Publish(b, {"ItemHeight"});
+    Publish(b, {"ItemIndex"});
+    Publish(b, {"Items"});
+    Publish(b, {"MultiSelect"});
     Publish(b, {"ParentBiDiMode"});
     Publish(b, "ParentColor", false);
     Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint"});
-    b.Bool<&TCustomListBox::Sorted, &TCustomListBox::SetSorted>("Sorted", false);
-    b.Enum<&TCustomListBox::Style, &TCustomListBox::SetStyle>("Style", lbStandard);
+    Publish(b, {"Sorted"});
+    Publish(b, {"Style"});
     Publish(b, {"TabOrder"});
     Publish(b, "TabStop", true);
-    b.Int<&TCustomListBox::TabWidth, &TCustomListBox::SetTabWidth>("TabWidth", 0);
+    Publish(b, {"TabWidth"});
     Publish(b, {"Visible", "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver"});
-    b.Event<&TCustomListBox::OnDrawItem>("OnDrawItem", rtti::TypeDrawItemEvent());
+    Publish(b, {"OnDrawItem"});
     Publish(b, {"OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"});
-    b.Event<&TCustomListBox::OnMeasureItem>("OnMeasureItem");
+    Publish(b, {"OnMeasureItem"});
     Publish(b, {"OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"});
 })
 
@@ -72,9 +96,9 @@ QWidget* TCustomListBox::CreateWidget(QWidget* parent)
 {
     auto* l = new QListWidget(parent);
     ControlEventFilter::AttachChild(l->viewport(), this);
-    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, Guarded([this] {
         if (!updating_) UserSelected();
-    });
+    }));
     return l;
 }
 
@@ -311,9 +335,9 @@ QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(widget_.dat
 QWidget* TComboBox::CreateWidget(QWidget* parent)
 {
     auto* c = new ComboWidget(this, parent);
-    QObject::connect(c, &QComboBox::activated, c, [this](int i) {
+    QObject::connect(c, &QComboBox::activated, c, Guarded([this](int i) {
         if (!updating_) UserSelected(i);
-    });
+    }));
     return c;
 }
 
@@ -335,9 +359,9 @@ void TComboBox::ApplyStyle()
         ControlEventFilter::AttachChild(e, this);
         e->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         QObject::disconnect(e, &QLineEdit::textEdited, nullptr, nullptr);
-        QObject::connect(e, &QLineEdit::textEdited, c, [this](const QString& s) {
+        QObject::connect(e, &QLineEdit::textEdited, c, Guarded([this](const QString& s) {
             if (!updating_) UserEdited(s);
-        });
+        }));
     }
     c->setMaxVisibleItems(dropDownCount_);
     c->clear();

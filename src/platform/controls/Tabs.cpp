@@ -1,4 +1,5 @@
 #include "Tabs.h"
+#include "ApplicationEvents.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
 
@@ -340,8 +341,8 @@ QWidget* TOutline::CreateWidget(QWidget* parent)
     auto* tree = new QTreeWidget(parent);
     tree->setHeaderHidden(true);
     ControlEventFilter::AttachChild(tree->viewport(), this);
-    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this] { if (OnExpand) OnExpand.Call({Sender(this), SelectedItem()}); });
-    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this] { if (OnCollapse) OnCollapse.Call({Sender(this), SelectedItem()}); });
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, Guarded([this] { if (OnExpand) OnExpand.Call({Sender(this), SelectedItem()}); }));
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, Guarded([this] { if (OnCollapse) OnCollapse.Call({Sender(this), SelectedItem()}); }));
     return tree;
 }
 

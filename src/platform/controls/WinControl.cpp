@@ -84,14 +84,23 @@ void TWinControl::RestackChild(TControl* c)
     // A new windowed child goes on top; a non-windowed one under the windowed ones.
     if (c->Is<TWinControl>()) {
         c->widget_->raise();
-        return;
+    } else {
+        bool abaixo = false;
+        for (TControl* w : winControls_)
+            if (w->HasWidget()) {
+                c->widget_->stackUnder(w->widget_);
+                abaixo = true;
+                break;
+            }
+        if (!abaixo) c->widget_->raise();
     }
-    for (TControl* w : winControls_)
-        if (w->HasWidget()) {
-            c->widget_->stackUnder(w->widget_);
-            return;
-        }
-    c->widget_->raise();
+    RaiseStaysOnTop();
+}
+
+void TWinControl::RaiseStaysOnTop()
+{
+    for (TControl* x : controls_) if (x->StaysOnTop() && x->HasWidget()) x->widget_->raise();
+    for (TControl* x : winControls_) if (x->StaysOnTop() && x->HasWidget()) x->widget_->raise();
 }
 
 void TWinControl::RestackAll()
@@ -99,6 +108,7 @@ void TWinControl::RestackAll()
     if (!HasWidget()) return;
     for (TControl* x : controls_) if (x->HasWidget()) x->widget_->raise();
     for (TControl* x : winControls_) if (x->HasWidget()) x->widget_->raise();
+    RaiseStaysOnTop();
 }
 
 void TWinControl::InitWidget(QWidget* w)

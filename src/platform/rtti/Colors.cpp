@@ -1,6 +1,6 @@
 #include "Colors.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 namespace rtti {
@@ -50,8 +50,8 @@ TColor ColorToRGB(TColor color)
     if ((uint32_t(color) & 0xFF000000u) != 0xFF000000u) return color;
     int index = int(uint32_t(color) & 0xFF);
     if (index < 0 || index > 30) return clBlack;
-    if (qApp) {
-        const QPalette pal = QApplication::palette();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QPalette pal = QGuiApplication::palette();
         auto rgb = [](const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); };
         switch (index) {
         case 5: return rgb(pal.color(QPalette::Base));

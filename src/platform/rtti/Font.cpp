@@ -1,6 +1,6 @@
 #include "Font.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <cmath>
 
@@ -83,7 +83,7 @@ const QFont& TFont::ToQFont() const
     static const QStringList windowsUiFonts = {QStringLiteral("MS Sans Serif"), QStringLiteral("MS Shell Dlg"),
                                                QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"),
                                                QStringLiteral("Segoe UI"), QStringLiteral("System")};
-    QFont f = qApp ? QApplication::font() : QFont();
+    QFont f = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
     bool uiFont = false;
     for (const QString& n : windowsUiFonts)
         if (n.compare(name_, Qt::CaseInsensitive) == 0) { uiFont = true; break; }

@@ -1,4 +1,5 @@
 #include "BoxEntrada.h"
+#include "platform/controls/ApplicationEvents.h"
 
 #include "Configuracao.h"
 #include "ImagemProduto.h"
@@ -97,7 +98,7 @@ TBoxEntrada::TBoxEntrada(QWidget* parent)
     BOk->setToolTip(QStringLiteral("Fecha\r\nDiálogo"));
     BOk->setVisible(false);
     BOk->setEnabled(false);
-    connect(BOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(BOk, &QPushButton::clicked, this, Guarded([this] { done(QDialog::Accepted); }));
 
     // Filled by the about box only: the splash never shows this part.
     LConfiguracao = Rotulo(this, QStringLiteral("LConfiguracao"), QString(), 345, 12, 207, 200);

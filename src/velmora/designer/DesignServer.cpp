@@ -1,6 +1,8 @@
 #include "DesignServer.h"
 #include "RTDesigner.h"
 
+#include "platform/controls/ApplicationEvents.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,7 +42,12 @@ public:
     explicit Filter(TDesignServer* s) : server_(s) {}
 
 protected:
-    bool eventFilter(QObject* obj, QEvent* e) override { return server_->Filtered(obj, e); }
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        bool handled = false;
+        Guarded([&] { handled = server_->Filtered(obj, e); })();
+        return handled;
+    }
 
 private:
     TDesignServer* server_;
@@ -56,12 +63,22 @@ VCL_DEFINE_CLASS(TDesignServer, TComponent, [](ClassBuilder<TDesignServer>& b) {
 TDesignServer::TDesignServer(TComponent* owner) : TComponent(owner), filter_(new Filter(this))
 {
     HookApplication();
+    // Controls that paint nothing of their own show an outline while designed.
+    controls::DesignOutlineRoutine = [](const TControl* c) {
+        if (!g_server) return false;
+        for (TRTDesigner* d : g_server->designers_)
+            if (d->EditMode() && d->IsDesignedControl(c)) return true;
+        return false;
+    };
 }
 
 TDesignServer::~TDesignServer()
 {
     if (qApp) qApp->removeEventFilter(filter_.get());
-    if (g_server == this) g_server = nullptr;
+    if (g_server == this) {
+        g_server = nullptr;
+        controls::DesignOutlineRoutine = nullptr;
+    }
 }
 
 TDesignServer* TDesignServer::Instance()
@@ -91,7 +108,9 @@ void TDesignServer::HookApplication()
     qApp->installEventFilter(filter_.get());
 }
 
-QPoint TDesignServer::CursorPos() const { return haveCursor_ ? lastCursor_ : QCursor::pos(); }
+// Where the real pointer is now: with the pointer moved off to another program,
+// the last mouse event this one saw no longer tells.
+QPoint TDesignServer::CursorPos() const { return QCursor::pos(); }
 
 bool TDesignServer::Filtered(QObject* obj, QEvent* e)
 {
@@ -103,9 +122,16 @@ bool TDesignServer::Filtered(QObject* obj, QEvent* e)
     msg.target = obj;
     msg.event = e;
     switch (t) {
+    case QEvent::ContextMenu:
+        // A designed control's own context menu (an edit's undo/redo menu)
+        // never shows: the right button belongs to the designer's menu.
+        return obj->isWidgetType() && IsDesignedWidget(static_cast<QWidget*>(obj));
     case QEvent::MouseMove: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         if (!obj->isWidgetType()) return false;  // the window hands it on to the widget
+        // While a menu is open the clicks are the menu's: one that closes it
+        // must not open another on the control beneath.
+        if (QApplication::activePopupWidget()) return false;
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint pos = me->globalPosition().toPoint();
         if (qint64(me->timestamp()) == lastMouseStamp_ && int(t) == lastMouseType_ && pos == lastMousePos_)
@@ -113,8 +139,6 @@ bool TDesignServer::Filtered(QObject* obj, QEvent* e)
         lastMouseStamp_ = qint64(me->timestamp());
         lastMouseType_ = int(t);
         lastMousePos_ = pos;
-        lastCursor_ = pos;
-        haveCursor_ = true;
         msg.screenPos = pos;
         msg.shift = qint64(ShiftFromQt(me->modifiers(), me->buttons()).Bits());
         msg.kind = t == QEvent::MouseMove ? DesignMsg::MouseMove : MouseKind(t, me->button());
@@ -189,6 +213,21 @@ bool TDesignServer::Route(DesignMessage& msg)
     }
     if (handled && msg.event) msg.event->accept();
     return handled;
+}
+
+bool TDesignServer::IsDesignedWidget(QWidget* w) const
+{
+    // The nearest control that owns the widget or one of its parents.
+    TControl* c = nullptr;
+    for (QWidget* x = w; x && !c; x = x->parentWidget()) c = TControl::FromWidget(x);
+    if (!c) return false;
+    for (TRTDesigner* d : designers_)
+        if (d->EditMode() && d->BaseControl()) {
+            if (c == d->BaseControl() || d->IsDesignedControl(c)) return true;
+            for (TControl* p = c; p; p = p->Parent())
+                if (d->IsDesignedControl(p)) return true;
+        }
+    return false;
 }
 
 void TDesignServer::ApplicationActivated()

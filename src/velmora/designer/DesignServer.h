@@ -11,6 +11,7 @@
 
 class QEvent;
 class QObject;
+class QWidget;
 class TRTDesigner;
 class TControl;
 
@@ -67,10 +68,9 @@ public:
 private:
     class Filter;
     bool Filtered(QObject* obj, QEvent* e);
+    bool IsDesignedWidget(QWidget* w) const;  // part of a control an engine designs now
     std::unique_ptr<Filter> filter_;
     std::vector<TRTDesigner*> designers_;
-    QPoint lastCursor_;
-    bool haveCursor_ = false;
     // The same input is offered again to each parent that ignores it; the
     // engines must see it once.
     qint64 lastMouseStamp_ = -1;

@@ -97,6 +97,7 @@ void TRTDesigner::BeforeDestruction()
         if (editMode_) SetEditMode(false);
         destroying_ = true;
         ReleaseClip();
+        SyncMouseGrab();
     }
     TComponent::BeforeDestruction();
 }
@@ -135,6 +136,7 @@ void TRTDesigner::SetBaseControl(TWinControl* v)
 {
     if (destroying_) { baseControl_ = nullptr; return; }
     if (v == baseControl_) return;
+    if (dragState_ != dsNone) CancelDrag();
     ClearUndo();
     if (overlay_) { delete overlay_.data(); }
     const bool recreate = handlesExist_;
@@ -151,6 +153,7 @@ void TRTDesigner::SetBaseControl(TWinControl* v)
 void TRTDesigner::SetEditMode(bool v)
 {
     if (destroying_) return;
+    if (!v && dragState_ != dsNone) CancelDrag();
     editMode_ = v;
     if (!v) UnselectAll();
     if (baseControl_) baseControl_->Invalidate();
@@ -255,5 +258,22 @@ bool TRTDesigner::ProcessMessage(DesignMessage& msg)
     }
     default: break;
     }
+    SyncMouseGrab();
     return handled;
+}
+
+void TRTDesigner::SyncMouseGrab()
+{
+    const bool dragging = dragState_ != dsNone && editMode_ && baseControl_ && !destroying_;
+    if (dragging && !mouseGrab_) {
+        QWidget* w = baseControl_->Widget();
+        if (w && w->isVisible()) {
+            w->grabMouse();
+            mouseGrab_ = w;
+        }
+    } else if (!dragging && mouseGrab_) {
+        QWidget* w = mouseGrab_;
+        mouseGrab_ = nullptr;
+        if (QWidget::mouseGrabber() == w) w->releaseMouse();
+    }
 }

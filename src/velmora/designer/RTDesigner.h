@@ -149,6 +149,10 @@ private:
     void FinishSize();
     DesignOverlay* Overlay();
     QRect ToBase(TControl* parentControl, const QRect& r) const;
+    // Holds the mouse on the base control for the whole of a drag: the pressed
+    // grab handle hides itself, and Qt stops sending a hidden widget the moves
+    // and the release of its press.
+    void SyncMouseGrab();
     // keyboard and clipboard (RTDesignerEdit.cpp)
     void KeyPress(DesignMessage& msg, bool& handled);
     void KeyRelease(DesignMessage& msg);
@@ -180,4 +184,5 @@ private:
     std::vector<TComponent*> renamed_;
     TComponent* ownerWindow_ = nullptr;
     QPointer<DesignOverlay> overlay_;
+    QPointer<QWidget> mouseGrab_;
 };

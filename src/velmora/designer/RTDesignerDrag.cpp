@@ -226,6 +226,7 @@ void TRTDesigner::CancelDrag()
     if (SelectedCount() == 1) ShowGrabHandles_(true);
     dragState_ = dsNone;
     ReleaseClip();
+    SyncMouseGrab();
     DrawMultiSelectionMarks();
 }
 

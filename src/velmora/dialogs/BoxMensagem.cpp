@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <algorithm>
 
 std::function<void()> SomMensagemRotina = [] { QApplication::beep(); };
 
@@ -113,8 +115,22 @@ void TBoxMensagem::DefineTexto(const QString& titulo, const QString& mensagem)
         fmt.setAlignment(Qt::AlignHCenter);
         c.setBlockFormat(fmt);
     }
-    const int linhas = Memo1->document()->blockCount();
-    Memo1->setVerticalScrollBarPolicy(linhas < 6 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(LinhasExibidas() < 6 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+}
+
+int TBoxMensagem::LinhasExibidas() const
+{
+    // Lines as the memo shows them: a long line wraps into several, and the
+    // empty line after a trailing break shows nothing.
+    QTextDocument* doc = Memo1->document();
+    doc->setTextWidth(Memo1->width() - 2 * Memo1->frameWidth());
+    doc->size();  // lays the whole document out
+    int linhas = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.next().isValid() && b.text().isEmpty() && b != doc->begin()) break;
+        linhas += b.layout() ? std::max(1, b.layout()->lineCount()) : 1;
+    }
+    return linhas;
 }
 
 void TBoxMensagem::paintEvent(QPaintEvent*)

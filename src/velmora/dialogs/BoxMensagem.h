@@ -36,6 +36,7 @@ public:
     // Caption (cut to 255 characters) and message; from 6 lines on the
     // message area shows a vertical scroll bar.
     void DefineTexto(const QString& titulo, const QString& mensagem);
+    int LinhasExibidas() const;  // lines of the message as the memo shows them
     const Aparencia& Visual() const { return aparencia_; }
 
 protected:

@@ -1,4 +1,5 @@
 #include "UPergunta.h"
+#include "platform/controls/ApplicationEvents.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -26,8 +27,8 @@ TBoxPergunta::TBoxPergunta(QWidget* parent)
     BNao = CriaBotao(QStringLiteral("BNao"), QStringLiteral("&Não"), 304,
                      QStringLiteral("Responde\n'Não' a este\nDiálogo"));
     BNao->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
-    connect(BSim, &QPushButton::clicked, this, [this] { Resposta = 6; done(6); });
-    connect(BNao, &QPushButton::clicked, this, [this] { Resposta = 7; done(7); });
+    connect(BSim, &QPushButton::clicked, this, Guarded([this] { Resposta = 6; done(6); }));
+    connect(BNao, &QPushButton::clicked, this, Guarded([this] { Resposta = 7; done(7); }));
     BSim->setFocus();
 }
 
@@ -46,10 +47,10 @@ uint16_t MsgPergunta(const QString& titulo, const QString& mensagem, bool beep)
     auto* box = new TBoxPergunta();
     box->DefineTexto(titulo, mensagem);
     uint16_t resposta = 0;
-    QObject::connect(box, &QDialog::finished, box, [box, &resposta] {
+    QObject::connect(box, &QDialog::finished, box, Guarded([box, &resposta] {
         // Closed by its close icon: no.
         resposta = box->Resposta ? box->Resposta : 7;
-    });
+    }));
     MostraBox(box, beep);
     return resposta ? resposta : 7;
 }

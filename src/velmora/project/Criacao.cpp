@@ -58,6 +58,7 @@ TSpeedButton* TFormProjeto::CriaIcone(const QString& dica, TBitmap* glyph, int t
     b->SetWidth(28);
     b->SetHint(dica);
     b->SetShowHint(true);
+    b->SetStaysOnTop(true);
     return b;
 }
 
@@ -105,6 +106,9 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
             criado->SetName(NomeUnico(base));
             if (desc->Tipo == TipoCriacao::Visual || desc->Tipo == TipoCriacao::SoPainel) {
                 auto* c = static_cast<TControl*>(criado);
+                // A status bar aligns itself to the bottom: it stays where it
+                // was dropped only when it is unaligned before it is placed.
+                if (As<TStatusBar>(c)) c->SetAlign(alNone);
                 c->SetParent(pai);
                 if (desc->Tipo == TipoCriacao::Visual) {
                     c->SetLeft(left);
@@ -115,8 +119,6 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
                     l->SetCaption(l->Name());
                 } else if (auto* e = As<TEdit>(c)) {
                     e->SetAutoSize(true);
-                } else if (As<TStatusBar>(c)) {
-                    c->SetAlign(alNone);
                 } else if (classe == QLatin1String("TRLRichText") || classe == QLatin1String("TRLDBRichText")) {
                     c->SetHeight(17);
                 } else if (classe == QLatin1String("TRLDBText") || classe == QLatin1String("TRLDBMemo")) {

@@ -4,6 +4,7 @@
 #include "FormForma.h"
 #include "FormProjeto.h"
 
+#include "platform/rtti/Exceptions.h"
 #include "velmora/designer/RTDesigner.h"
 
 namespace {
@@ -29,7 +30,15 @@ void TFormProjeto::CopiaComponentes()
 
 void TFormProjeto::ColaComponentes()
 {
-    RTDesigner->PasteFromClipboard();
+    if (!FormForma) return;
+    const int antes = FormForma->ComponentCount();
+    try {
+        RTDesigner->PasteFromClipboard();
+    } catch (const EParserError& e) {
+        throw Exception(QStringLiteral("A área de transferência não contém componentes.\r\n") + e.Message());
+    }
+    if (FormForma->ComponentCount() != antes) MarcaAlterada();
+    FormForma->ElevaIcones();
     EditorPropriedades().AtualizaListaComponentes();
 }
 
@@ -44,5 +53,8 @@ void TFormProjeto::ApagaComponentes()
                 if (TComponent* componente = FormForma->FindComponent(c->Hint()); componente && componente != c)
                     componente->Free();
     RTDesigner->DeleteSelected();
+    if (!selecionados.empty()) MarcaAlterada();
+    // Children of a removed container went with it: the list is read anew.
+    EditorPropriedades().AtualizaListaComponentes();
     if (FormForma) EditorPropriedades().SelecionaComponente(FormForma->Name(), true);
 }

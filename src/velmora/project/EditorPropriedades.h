@@ -18,6 +18,8 @@ public:
     // the grid even when it already is.
     virtual void SelecionaComponente(const QString& nome, bool force) = 0;
     virtual TComponent* ComponenteSelecionado() const = 0;
+    // The string-list dialog on the current component's "Items" row.
+    virtual void EditaItens() = 0;
     virtual void Mostra() = 0;
     virtual void Fecha() = 0;
 };
@@ -31,6 +33,7 @@ public:
     void RemoveComponente(const QString&, bool) override {}
     void SelecionaComponente(const QString& nome, bool) override { selecionado_ = nome; }
     TComponent* ComponenteSelecionado() const override;
+    void EditaItens() override {}
     void Mostra() override {}
     void Fecha() override {}
 

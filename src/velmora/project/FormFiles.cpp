@@ -144,6 +144,7 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
         return false;
     }
     FormForma->Alterada = false;
+    FormForma->ElevaIcones();
     EditorPropriedades().AtualizaListaComponentes();
     return true;
 }

@@ -106,6 +106,14 @@ void TFormForma::Notification(TComponent* component, TOperation operation)
     if (component == RLBand3) RLBand3 = nullptr;
 }
 
+bool TFormForma::EhIcone(const TComponent* c) { return c && c->Tag() == 65000 && c->Is<TControl>(); }
+
+void TFormForma::ElevaIcones()
+{
+    for (TComponent* c : ComponentList())
+        if (EhIcone(c)) static_cast<TControl*>(c)->SetStaysOnTop(true);
+}
+
 void TFormForma::LigaEventos()
 {
     OnCreate = Handler<&TFormForma::FormCreate>(this, "FormCreate");

@@ -39,6 +39,12 @@ public:
 
     void Notification(TComponent* component, TOperation operation) override;
 
+    // The stand-ins of non-visual components (Tag 65000, Hint = the
+    // component's name) stay above the designed controls, so a report that
+    // covers the surface never hides them.
+    static bool EhIcone(const TComponent* c);
+    void ElevaIcones();
+
 private:
     class Observador;
     Observador* observador_ = nullptr;

@@ -4,6 +4,7 @@
 #include "FormForma.h"
 #include "Paleta.h"
 
+#include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
@@ -299,6 +300,7 @@ void TFormProjeto::NovaForma()
     FormForma->Show();
     RTDesigner->SetBaseControl(nullptr);
     RTDesigner->SetEditMode(false);
+    EditorPropriedades().AtualizaListaComponentes();
 }
 
 bool TFormProjeto::FechaForma()
@@ -306,8 +308,17 @@ bool TFormProjeto::FechaForma()
     if (!FormForma) return true;
     if (FormForma->Alterada) {
         const uint16_t resposta = MensagemPerguntaRotina(QStringLiteral("?"), TextoSalvar, false);
-        // A cancelled save dialog keeps the form; a failed save throws to the command.
-        if (resposta == 6 && !ArquivosForma(*this).SalvaForma(false)) return false;
+        // A cancelled save dialog or a failed save keeps the form, still marked
+        // as changed: closing it would lose the work the user meant to keep.
+        if (resposta == 6) {
+            bool salvou = false;
+            try {
+                salvou = ArquivosForma(*this).SalvaForma(false);
+            } catch (const std::exception& e) {
+                ReportException(e);
+            }
+            if (!salvou) return false;
+        }
     }
     RTDesigner->UnselectAll();
     QApplication::processEvents();
@@ -325,6 +336,8 @@ bool TFormProjeto::FechaForma()
     }
     FormForma = nullptr;
     forma->Free();
+    // No entry of the freed surface may stay pickable.
+    EditorPropriedades().AtualizaListaComponentes();
     return true;
 }
 

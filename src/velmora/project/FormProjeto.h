@@ -56,6 +56,8 @@ public:
 
     QString NomeArquivo;
     QString CodigoFonte;
+    // Marks the current surface as holding unsaved changes.
+    void MarcaAlterada();
     // A data binding chosen on the property editor's fields tab, used by the
     // next data-aware report text or memo.
     TComponent* FontePendente = nullptr;
@@ -90,6 +92,7 @@ public:
     void MConfiguraDataBaseClick() {}
     void MWizardSql1Click();
     void MSairClick() { close(); }
+    void MEditarParametrosClick();
     void MSobreClick();
 
     // Designer event handlers.
@@ -124,7 +127,6 @@ private:
     void CriaMenu();
     void CriaDesigner();
     void DefineTextos();
-    void MarcaAlterada();
     QWidget* central_ = nullptr;
     bool ajustando_ = false;
 };

@@ -62,6 +62,12 @@ void TFormProjeto::MWizardSql1Click()
     // The script editor joins with the script engine.
 }
 
+void TFormProjeto::MEditarParametrosClick()
+{
+    if (!As<TListBox>(EditorPropriedades().ComponenteSelecionado())) return;
+    EditorPropriedades().EditaItens();
+}
+
 void TFormProjeto::MSobreClick() { MostraSobre(); }
 
 // ---- designer events
@@ -114,7 +120,8 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
     if (eh("TChart") || eh("TDBChart"))
         insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', {}));
     else if (eh("TListBox"))
-        insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U', {}));
+        insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U',
+                        [this] { MEditarParametrosClick(); }));
     else if (eh("TZTable") || eh("TZQuery") || eh("TZStoredProc") || eh("TZReadOnlyQuery") || eh("TClientDataSet"))
         insere(NovoItem(TextoEditarCampos, QStringLiteral("MEditarCamposClick"), scCtrl | 'E', {}));
     else if (eh("TPageControl"))

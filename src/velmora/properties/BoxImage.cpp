@@ -1,4 +1,5 @@
 #include "BoxImage.h"
+#include "platform/controls/ApplicationEvents.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -69,9 +70,9 @@ TBoxImage::TBoxImage(QWidget* parent) : QDialog(parent)
         d->SetFilter(QString::fromLatin1(FiltroImagens));
     }
 
-    connect(BAbre, &QPushButton::clicked, this, [this] { BAbreClick(); });
-    connect(BSalva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
-    connect(BLimpa, &QPushButton::clicked, this, [this] { BLimpaClick(); });
+    connect(BAbre, &QPushButton::clicked, this, Guarded([this] { BAbreClick(); }));
+    connect(BSalva, &QPushButton::clicked, this, Guarded([this] { BSalvaClick(); }));
+    connect(BLimpa, &QPushButton::clicked, this, Guarded([this] { BLimpaClick(); }));
     connect(BOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancela, &QPushButton::clicked, this, &QDialog::reject);
 }

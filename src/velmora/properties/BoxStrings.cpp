@@ -1,4 +1,5 @@
 #include "BoxStrings.h"
+#include "platform/controls/ApplicationEvents.h"
 
 #include "platform/rtti/Strings.h"
 #include "velmora/app/Modal.h"
@@ -43,7 +44,7 @@ TBoxStrings::TBoxStrings(QWidget* parent) : QDialog(parent)
 
     connect(BOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancela, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BConverter, &QPushButton::clicked, this, [this] { MStrings->setPlainText(MStrings->toPlainText().toUpper()); });
+    connect(BConverter, &QPushButton::clicked, this, Guarded([this] { MStrings->setPlainText(MStrings->toPlainText().toUpper()); }));
 }
 
 bool EditaStrings(TStrings* lista)

@@ -1,9 +1,11 @@
 // The in-place value editors of the property grid: which one a row gets, how
 // it is filled and placed, and how it hands its value back.
 #include "BoxImage.h"
+#include "platform/controls/ApplicationEvents.h"
 #include "BoxStrings.h"
 #include "FormPropriedades.h"
 #include "PropriedadeTexto.h"
+#include "RegistroEditores.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -85,9 +87,9 @@ void TFormPropriedades::CriaEditores()
     BBotaoDialogo->setText(QStringLiteral("..."));
     BBotaoDialogo->setAutoRaise(true);  // flat
     BBotaoDialogo->setFocusPolicy(Qt::NoFocus);
-    connect(BBotaoDialogo, &QToolButton::clicked, this, [this] {
+    connect(BBotaoDialogo, &QToolButton::clicked, this, Guarded([this] {
         if (acaoDialogo_) acaoDialogo_();
-    });
+    }));
     for (QObject* o : std::initializer_list<QObject*>{CPropriedadeCombo, EPropriedadeInteger, inteiro->Linha(),
                                                       EPropriedadeLista, EPropriedadeString})
         o->installEventFilter(this);
@@ -105,6 +107,7 @@ void TFormPropriedades::EscondeEditores()
         w->setEnabled(false);
     }
     acaoDialogo_ = nullptr;
+    corNoDuploClique_ = false;
     escondendo_ = false;
 }
 
@@ -209,72 +212,125 @@ void TFormPropriedades::MostraEditor(int linha)
 void TFormPropriedades::EscolheEditor(TComponent* componente, TObject* objeto, const PropInfo* p,
                                       const QString& textoCelula)
 {
-    auto mostra = [](QWidget* w) {
-        w->setEnabled(true);
-        w->show();
-    };
-    auto combo = [&](const QStringList& itens) {
-        CPropriedadeCombo->clear();
-        CPropriedadeCombo->addItems(itens);
-        CPropriedadeCombo->setEditText(textoCelula);
-        mostra(CPropriedadeCombo);
-    };
-    const TypeKind k = p->Kind();
-    if (k == TypeKind::Enumeration) return combo(p->type->enumNames);
-    if (k == TypeKind::Integer) {
-        auto* spin = static_cast<EditorInteiro*>(EPropriedadeInteger);
-        spin->setValue(textoCelula.toInt());
-        spin->Linha()->setText(textoCelula);
-        return mostra(spin);
-    }
-    if (k == TypeKind::Set) {
-        EPropriedadeLista->clear();
-        const TypeInfo* elemento = p->type->compType;
-        for (int i = 0; elemento && i < std::min(16, elemento->EnumCount()); ++i) {
-            const QString nome = elemento->EnumName(i);
-            const bool soLetras = std::all_of(nome.begin(), nome.end(), [](QChar ch) {
-                return (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'));
-            });
-            if (nome.size() < 3 || !soLetras) break;
-            auto* item = new QListWidgetItem(nome, EPropriedadeLista);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-            item->setCheckState(textoCelula.contains(nome) ? Qt::Checked : Qt::Unchecked);
-            item->setSizeHint(QSize(0, 13));
-        }
-        return mostra(EPropriedadeLista);
-    }
-    if (k == TypeKind::Class && !inspetor::EhReferencia(p)) {
-        const QString classe = NomeClasseDeclarada(p);
-        if (classe == QLatin1String("TFont")) acaoDialogo_ = [this] { EditaFonte(); };
-        else if (classe == QLatin1String("TStrings") || classe == QLatin1String("TIB_StringList"))
-            acaoDialogo_ = [this] { BBotaoDialogoStringsClick(); };
-        else if (classe == QLatin1String("TPicture") || classe == QLatin1String("TBitmap"))
-            acaoDialogo_ = [this] { EditaImagem(); };
-        EPropriedadeString->show();
-        EPropriedadeString->setEnabled(false);
-        return;
-    }
-    if (k == TypeKind::Class) return combo(ListaCompativeis(NomeClasseDeclarada(p), componente));
+    RegistraEditoresPadrao();
+    inspetor::PedidoEditor pedido{*this, componente, objeto, p, textoCelula};
+    if (const inspetor::FabricaEditor* fabrica = inspetor::EscolheFabrica(objeto, p)) (*fabrica)(pedido);
+    else EditorTexto(true);
+}
 
-    const QString classe = objeto->ClassName();
-    const QString& nome = p->name;
-    if ((MesmoNome(classe, "TZConnection") && MesmoNome(nome, "AliasName"))
-        || ((MesmoNome(classe, "TZTable") || MesmoNome(classe, "TZQuery")) && MesmoNome(nome, "DataBaseName")))
-        return combo(ListaCompativeis(QStringLiteral("TZConnection"), componente));
-    if (MesmoNome(classe, "TZTable") && MesmoNome(nome, "TableName"))
-        return combo(ListaCompativeis(QStringLiteral("TZTable"), componente));
-    if (MesmoNome(classe, "TClientDataSet") && MesmoNome(nome, "FileName")) {
-        cds->Execute();
-        ArquivoCds = cds->FileName();
-        return mostra(EPropriedadeString);
+// ---- what an editor entry may set up
+
+void TFormPropriedades::EditorCombo(const QStringList& itens, const QString& texto)
+{
+    CPropriedadeCombo->clear();
+    CPropriedadeCombo->addItems(itens);
+    CPropriedadeCombo->setEditText(texto);
+    CPropriedadeCombo->setEnabled(true);
+    CPropriedadeCombo->show();
+}
+
+void TFormPropriedades::EditorNumero(const QString& texto, bool cor)
+{
+    auto* spin = static_cast<EditorInteiro*>(EPropriedadeInteger);
+    spin->setValue(texto.toInt());
+    spin->Linha()->setText(texto);
+    corNoDuploClique_ = cor;
+    spin->setEnabled(true);
+    spin->show();
+}
+
+void TFormPropriedades::EditorConjunto(const PropInfo* p, const QString& texto)
+{
+    EPropriedadeLista->clear();
+    const TypeInfo* elemento = p->type->compType;
+    for (int i = 0; elemento && i < std::min(16, elemento->EnumCount()); ++i) {
+        const QString nome = elemento->EnumName(i);
+        const bool soLetras = std::all_of(nome.begin(), nome.end(), [](QChar ch) {
+            return (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'));
+        });
+        if (nome.size() < 3 || !soLetras) break;
+        auto* item = new QListWidgetItem(nome, EPropriedadeLista);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(texto.contains(nome) ? Qt::Checked : Qt::Unchecked);
+        item->setSizeHint(QSize(0, 13));
     }
-    if (MesmoNome(nome, "DataField")) {
-        auto* dono = dynamic_cast<TComponent*>(objeto);
-        return combo(ListaCompativeis(QStringLiteral("TDataField"), dono ? dono : componente));
-    }
-    if (objeto->InheritsFrom(QStringLiteral("TRLExpressionParser")) && nome == QLatin1String("DataFormula"))
-        acaoDialogo_ = [this] { AplicaFormula(); };
-    mostra(EPropriedadeString);
+    EPropriedadeLista->setEnabled(true);
+    EPropriedadeLista->show();
+}
+
+void TFormPropriedades::EditorTexto(bool habilitado)
+{
+    EPropriedadeString->setEnabled(habilitado);
+    EPropriedadeString->show();
+}
+
+void TFormPropriedades::DefineAcaoDialogo(std::function<void()> acao) { acaoDialogo_ = std::move(acao); }
+
+// ---- the editors of the platform's types, in their order of choice
+
+void TFormPropriedades::RegistraEditoresPadrao()
+{
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    using namespace inspetor;
+    using K = TypeKind;
+    const QList<TypeKind> textos = {K::String, K::LString, K::WString, K::Char, K::WChar, K::Variant};
+
+    RegistraEditor({{K::Enumeration}}, [](PedidoEditor& e) { e.janela.EditorCombo(e.propriedade->type->enumNames, e.textoCelula); });
+    RegistraEditor({{K::Integer}}, [](PedidoEditor& e) { e.janela.EditorNumero(e.textoCelula, false); });
+    // Colours stay numbers; a double-click on the number opens the colour dialog.
+    RegistraEditor({{K::Integer}, {}, false, QStringLiteral("Color")},
+                   [](PedidoEditor& e) { e.janela.EditorNumero(e.textoCelula, true); });
+    RegistraEditor({{K::Set}}, [](PedidoEditor& e) { e.janela.EditorConjunto(e.propriedade, e.textoCelula); });
+
+    // Owned objects are edited by their dialog only; references pick a component.
+    RegistraEditor({{}, {}, false, {}, {}, Referencia::Nao}, [](PedidoEditor& e) { e.janela.EditorTexto(false); });
+    const auto dialogo = [](void (TFormPropriedades::*acao)()) {
+        return [acao](PedidoEditor& e) {
+            TFormPropriedades* f = &e.janela;
+            f->DefineAcaoDialogo([f, acao] { (f->*acao)(); });
+            f->EditorTexto(false);
+        };
+    };
+    RegistraEditor({{}, {}, false, {}, {QStringLiteral("TFont")}, Referencia::Nao}, dialogo(&TFormPropriedades::EditaFonte));
+    RegistraEditor({{}, {}, false, {}, {QStringLiteral("TStrings"), QStringLiteral("TIB_StringList")}, Referencia::Nao},
+                   dialogo(&TFormPropriedades::BBotaoDialogoStringsClick));
+    RegistraEditor({{}, {}, false, {}, {QStringLiteral("TPicture"), QStringLiteral("TBitmap")}, Referencia::Nao},
+                   dialogo(&TFormPropriedades::EditaImagem));
+    RegistraEditor({{}, {}, false, {}, {}, Referencia::Sim}, [](PedidoEditor& e) {
+        e.janela.EditorCombo(e.janela.ListaCompativeis(NomeClasseDeclarada(e.propriedade), e.componente), e.textoCelula);
+    });
+
+    // Database names, tables, client-dataset files and data fields.
+    const auto conexoes = [](PedidoEditor& e) {
+        e.janela.EditorCombo(e.janela.ListaCompativeis(QStringLiteral("TZConnection"), e.componente), e.textoCelula);
+    };
+    RegistraEditor({textos, QStringLiteral("TZConnection"), false, QStringLiteral("AliasName")}, conexoes);
+    RegistraEditor({textos, QStringLiteral("TZTable"), false, QStringLiteral("DataBaseName")}, conexoes);
+    RegistraEditor({textos, QStringLiteral("TZQuery"), false, QStringLiteral("DataBaseName")}, conexoes);
+    RegistraEditor({textos, QStringLiteral("TZTable"), false, QStringLiteral("TableName")}, [](PedidoEditor& e) {
+        e.janela.EditorCombo(e.janela.ListaCompativeis(QStringLiteral("TZTable"), e.componente), e.textoCelula);
+    });
+    RegistraEditor({textos, QStringLiteral("TClientDataSet"), false, QStringLiteral("FileName")},
+                   [](PedidoEditor& e) { e.janela.EscolheArquivoCds(); });
+    RegistraEditor({textos, {}, false, QStringLiteral("DataField")}, [](PedidoEditor& e) {
+        auto* dono = dynamic_cast<TComponent*>(e.objeto);
+        e.janela.EditorCombo(e.janela.ListaCompativeis(QStringLiteral("TDataField"), dono ? dono : e.componente),
+                             e.textoCelula);
+    });
+    RegistraEditor({textos, QStringLiteral("TRLExpressionParser"), true, QStringLiteral("DataFormula")}, [](PedidoEditor& e) {
+        TFormPropriedades* f = &e.janela;
+        f->DefineAcaoDialogo([f] { f->AplicaFormula(); });
+        f->EditorTexto(true);
+    });
+}
+
+void TFormPropriedades::EscolheArquivoCds()
+{
+    cds->Execute();
+    ArquivoCds = cds->FileName();
+    EditorTexto(true);
 }
 
 QStringList TFormPropriedades::ListaCompativeis(const QString& nomeClasse, TComponent* componente)
@@ -321,6 +377,15 @@ QStringList TFormPropriedades::ListaCompativeis(const QString& nomeClasse, TComp
 
 // ----- commits -----------------------------------------------------------------------
 
+void TFormPropriedades::DepoisDeEscrever()
+{
+    TComponent* componente = ComponenteSelecionado();
+    PreencheValores(componente);
+    if (componente != Superficie() && LigacoesPropriedades.RepositionGrabHandles)
+        LigacoesPropriedades.RepositionGrabHandles();
+    if (LigacoesPropriedades.Alterou) LigacoesPropriedades.Alterou();
+}
+
 void TFormPropriedades::MostraMensagem(const QString& texto)
 {
     if (FormMensagens) FormMensagens->AdicionaMensagem(texto);
@@ -347,8 +412,10 @@ void TFormPropriedades::Comita(QObject* origem, const QString& texto)
     const QString nomeAntigo = componente->Name();
     try {
         const inspetor::Caminho c = inspetor::ResolveCaminho(componente, caminho);
+        const QString antes = inspetor::PropriedadeComoTexto(c.objeto, c.propriedade);
         inspetor::AtribuiVerificado(c.objeto, c.propriedade, texto, {Superficie(), nomeAntigo});
         const QString lido = inspetor::PropriedadeComoTexto(c.objeto, c.propriedade);
+        const bool mudou = lido != antes;
         GPropriedades->SetCells(1, linha, lido);
         if (origem == PPropriedade) EPropriedadeString->setText(lido);
         // The rename step, only for a name that was taken.
@@ -359,6 +426,7 @@ void TFormPropriedades::Comita(QObject* origem, const QString& texto)
             if (LigacoesPropriedades.RenomeiaIcone) LigacoesPropriedades.RenomeiaIcone(nomeAntigo, texto);
             SelecionaComponente(texto, true);
         }
+        if (mudou) DepoisDeEscrever();
     } catch (const Exception& e) {
         MostraMensagem(e.Message());
     } catch (const std::exception& e) {
@@ -379,8 +447,7 @@ void TFormPropriedades::EPropriedadeListaExit()
 
 void TFormPropriedades::EPropriedadeIntegerDblClick()
 {
-    const QString rotulo = GPropriedades->Cells(0, GPropriedades->Row());
-    if (rotulo != QLatin1String("Color") && rotulo.trimmed() != QLatin1String("Color")) return;
+    if (!corNoDuploClique_) return;
     if (!DColor->Execute()) return;
     EPropriedadeInteger->setValue(DColor->Color());
     Comita(EPropriedadeInteger, QString::number(DColor->Color()));
@@ -424,8 +491,7 @@ void TFormPropriedades::EditaFonte()
         if (auto* fonte = As<TFont>(l.valor)) DFont->SetFont(fonte);
         if (!DFont->Execute()) return;
         rtti::SetObjectProp(l.objeto, l.p, DFont->Font());
-        if (ComponenteSelecionado() != Superficie() && LigacoesPropriedades.RepositionGrabHandles)
-            LigacoesPropriedades.RepositionGrabHandles();
+        DepoisDeEscrever();
     } catch (const Exception& e) {
         MostraMensagem(e.Message());
     }
@@ -435,7 +501,7 @@ void TFormPropriedades::BBotaoDialogoStringsClick()
 {
     try {
         const PropriedadeLinha l = LinhaAtual(this);
-        if (auto* lista = As<TStrings>(l.valor)) EditaStrings(lista);
+        if (auto* lista = As<TStrings>(l.valor); lista && EditaStrings(lista)) DepoisDeEscrever();
     } catch (const Exception& e) {
         MostraMensagem(e.Message());
     }
@@ -478,6 +544,7 @@ void TFormPropriedades::EditaImagem()
             } else {
                 rtti::SetObjectProp(alvo.object, alvo.prop, BoxImage->Figura);
             }
+            DepoisDeEscrever();
             return;
         }
     } catch (const Exception& e) {

@@ -1,4 +1,5 @@
 #include "FormPropriedades.h"
+#include "platform/controls/ApplicationEvents.h"
 #include "PropriedadeTexto.h"
 
 #include "platform/controls/Dialogs.h"
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QShowEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -53,9 +55,9 @@ TGradePropriedades::TGradePropriedades(QWidget* parent) : QTableWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     setPalette(pal);
-    connect(this, &QTableWidget::currentCellChanged, this, [this] {
+    connect(this, &QTableWidget::currentCellChanged, this, Guarded([this] {
         if (!pressionando_) emit Click();
-    });
+    }));
 }
 
 void TGradePropriedades::mousePressEvent(QMouseEvent* e)
@@ -173,13 +175,13 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     cds->SetFilter(QStringLiteral("CDS Files|*.cds"));
     CriaEditores();
 
-    connect(EComponentes, &QComboBox::currentIndexChanged, this, [this] { EComponentesChange(); });
-    connect(GPropriedades, &TGradePropriedades::MouseDown, this, [this] { GPropriedadesMouseDown(); });
-    connect(GPropriedades, &TGradePropriedades::Click, this, [this] { GPropriedadesClick(); });
-    connect(GPropriedades->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    connect(EComponentes, &QComboBox::currentIndexChanged, this, Guarded([this] { EComponentesChange(); }));
+    connect(GPropriedades, &TGradePropriedades::MouseDown, this, Guarded([this] { GPropriedadesMouseDown(); }));
+    connect(GPropriedades, &TGradePropriedades::Click, this, Guarded([this] { GPropriedadesClick(); }));
+    connect(GPropriedades->verticalScrollBar(), &QScrollBar::valueChanged, this, Guarded([this] {
         if (!preenchendo_) GPropriedadesTopLeftChanged();
-    });
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int acao) { ScrollBar1Scroll(acao); });
+    }));
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this, Guarded([this](int acao) { ScrollBar1Scroll(acao); }));
     LinhaEditada = -1;
 }
 
@@ -262,13 +264,24 @@ void TFormPropriedades::AtualizaListaComponentes()
     {
         const QSignalBlocker bloqueio(EComponentes);
         EComponentes->clear();
+        // Built whole and sorted once: adding entries one by one into a sorted
+        // list costs the square of the components on a big form.
+        QStringList entradas;
         if (TComponent* superficie = Superficie()) {
-            AdicionaComponente(superficie->Name(), superficie->ClassName());
+            QSet<QString> nomes;
+            const auto junta = [&](TComponent* c) {
+                if (nomes.contains(c->Name())) return;
+                nomes.insert(c->Name());
+                entradas << c->Name() + QStringLiteral(": ") + c->ClassName();
+            };
+            junta(superficie);
             for (TComponent* c : superficie->ComponentList()) {
                 if (c->Tag() == TagIcone || c->Name() == QLatin1String("atScriptDebugger1")) continue;
-                AdicionaComponente(c->Name(), c->ClassName());
+                junta(c);
             }
         }
+        std::stable_sort(entradas.begin(), entradas.end(), inspetor::MenorTexto);
+        EComponentes->addItems(entradas);
         EComponentes->setCurrentIndex(EComponentes->count() ? 0 : -1);
     }
     AtualizaGrade();

@@ -36,6 +36,7 @@ struct LigacoesInspetor {
     std::function<QStringList(TComponent* conjunto)> NomesCampos;  // a dataset's field names
     std::function<QStringList()> NomesTabelas;    // tables of the shared connection
     std::function<int()> Idioma;                  // interface language id (1046 when empty)
+    std::function<void()> Alterou;                // an accepted write changed the surface
 };
 extern LigacoesInspetor LigacoesPropriedades;
 
@@ -108,6 +109,16 @@ public:
     // What a component reference, a data field or a table name may hold.
     QStringList ListaCompativeis(const QString& nomeClasse, TComponent* componente);
 
+    // The in-place editors an entry of the editor registry sets up for a row.
+    void EditorCombo(const QStringList& itens, const QString& texto);
+    void EditorNumero(const QString& texto, bool cor);  // cor: a double-click opens the colour dialog
+    void EditorConjunto(const PropInfo* p, const QString& texto);
+    void EditorTexto(bool habilitado);
+    void DefineAcaoDialogo(std::function<void()> acao);  // the "..." button of the row
+    void EscolheArquivoCds();
+    // The editors of the platform's own types; registered once.
+    static void RegistraEditoresPadrao();
+
     QTabWidget* Tela = nullptr;
     QWidget* TabPropriedades = nullptr;
     QWidget* TabEventos = nullptr;
@@ -148,11 +159,15 @@ private:
     void Comita(QObject* origem, const QString& texto);
     void EscolheEditor(TComponent* componente, TObject* objeto, const PropInfo* p, const QString& textoCelula);
     void MostraMensagem(const QString& texto);
+    // After an accepted write: the grid shows the values as they are now, the
+    // grab handles follow a control that changed its size, the surface is marked.
+    void DepoisDeEscrever();
     TComponent* Superficie() const;
     QString CaminhoLinha(int linha) const;
 
     TComponent* dialogos_ = nullptr;  // owner of the common dialogs
     std::function<void()> acaoDialogo_;  // the "..." button's handler for the current row
+    bool corNoDuploClique_ = false;      // the current row holds a colour
     bool escondendo_ = false;
     bool preenchendo_ = false;
 };

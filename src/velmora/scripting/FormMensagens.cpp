@@ -1,4 +1,5 @@
 #include "FormMensagens.h"
+#include "platform/controls/ApplicationEvents.h"
 
 #include "velmora/app/AreaDeTrabalho.h"
 #include "velmora/dialogs/UErro.h"
@@ -24,7 +25,7 @@ TFormMensagens::TFormMensagens(QWidget* parent) : QWidget(parent, Qt::Tool)
     LMensagens->setPalette(pal);
     LMensagens->setToolTip(QStringLiteral("Execute um Duplo Click,\r\nsobre a Mensagem,\r\npara mais Detalhes."));
     layout->addWidget(LMensagens);
-    connect(LMensagens, &QListWidget::itemDoubleClicked, this, [this] { LMensagensDblClick(); });
+    connect(LMensagens, &QListWidget::itemDoubleClicked, this, Guarded([this] { LMensagensDblClick(); }));
 }
 
 void TFormMensagens::AdicionaMensagem(const QString& texto)

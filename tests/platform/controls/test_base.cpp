@@ -3,9 +3,11 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtti/Exceptions.h"
 #include "platform/rtti/PropAccess.h"
 #include "support/QtGTest.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -141,4 +143,40 @@ TEST_F(ControlsTest, PublishedListsFollowDeclarationOrder)
     EXPECT_EQ(names.mid(0, 8), QStringList({"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint"}));
     EXPECT_TRUE(names.indexOf("Caption") < names.indexOf("TabOrder"));
     EXPECT_EQ(rtti::GetPropInfo(&b, "TabStop")->defaultValue, 1);
+}
+
+// A handler that fails ends in the platform's error display, a real window
+// the person answers, and the program goes on with the next event.
+TEST_F(ControlsTest, AFailingHandlerShowsItsErrorInABoxAndTheLoopGoesOn)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 80, 25);
+    int cliques = 0;
+    button->OnClick.Assign("Button1Click", [&](QVariantList&) {
+        ++cliques;
+        throw EWriteError(QStringLiteral("Não foi possível gravar \"x.kvf\": No such file or directory"));
+    });
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    QString visto, titulo;
+    QTimer::singleShot(0, [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(caixa, nullptr);
+        visto = caixa->text();
+        titulo = caixa->windowTitle();
+        QTest::keyClick(caixa, Qt::Key_Return);
+    });
+    auto* janela = form.Widget()->windowHandle();
+    const QPoint centro = button->Widget()->mapTo(form.Widget(), button->Widget()->rect().center());
+    QTest::mouseClick(janela, Qt::LeftButton, {}, janela->mapFromGlobal(form.Widget()->mapToGlobal(centro)));
+    EXPECT_EQ(cliques, 1);
+    EXPECT_EQ(visto, QStringLiteral("Não foi possível gravar \"x.kvf\": No such file or directory"));
+    EXPECT_FALSE(titulo.isEmpty());
+    // The next click is handled as usual.
+    button->OnClick.Assign("Button1Click", [&](QVariantList&) { ++cliques; });
+    QTest::mouseClick(janela, Qt::LeftButton, {}, janela->mapFromGlobal(form.Widget()->mapToGlobal(centro)));
+    EXPECT_EQ(cliques, 2);
 }

@@ -119,9 +119,13 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
     struct Visto {
         int progresso = -1;
         bool splashVisivel = false, projetoVisivel = false, splashSaiu = false, liberado = false;
+        QString titulo, tituloSuperficie;
     } visto;
     ExecutaLacoRotina = [&] {
         visto.progresso = BoxEntrada ? BoxEntrada->Progresso->value() : -1;
+        visto.titulo = Application->Title();
+        // Windows show their own captions: the program's title is not appended to them.
+        visto.tituloSuperficie = FormProjeto->windowTitle();
         visto.splashVisivel = BoxEntrada && BoxEntrada->isVisible();
         visto.projetoVisivel = FormProjeto->isVisible();
         QPointer<TBoxEntrada> splash = BoxEntrada;
@@ -135,7 +139,9 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
     EXPECT_TRUE(visto.projetoVisivel);
     EXPECT_TRUE(visto.splashSaiu);
     EXPECT_TRUE(visto.liberado);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), TituloAplicacao());
+    EXPECT_EQ(visto.titulo, TituloAplicacao());
+    EXPECT_FALSE(visto.tituloSuperficie.contains(TituloAplicacao()));
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), TituloAplicacao());
     EXPECT_TRUE(TituloAplicacao().startsWith("Velmora - "));
     EXPECT_GT(TituloAplicacao().size(), QString("Velmora - ").size());
 

@@ -18,12 +18,13 @@ void DesignerTest::SetUp()
     panel1 = Make<TPanel>("Panel1", form, {150, 20, 200, 120});
     button2 = Make<TButton>("Button2", panel1, {10, 10, 60, 24});
     form->Show();
-    QApplication::setActiveWindow(W());
+    W()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(W()));
     designer = new TRTDesigner(form);
     designer->SetBaseControl(form);
     designer->SetEditMode(true);
     designer->Options = {};
+    PointerTo(QPoint(W()->width() - 5, W()->height() - 5));  // over the designed area
 }
 
 void DesignerTest::TearDown()
@@ -33,34 +34,49 @@ void DesignerTest::TearDown()
     form->Free();
 }
 
-// The widget that receives input at a point: the one under it, or the one that
-// took the press while a button is held (Qt's implicit grab).
-QWidget* DesignerTest::Receiver(QPoint p)
+// Input goes to the form's window as the window system delivers it: Qt picks
+// the receiving widget itself (the one under the pointer, the one that took the
+// press while a button is held, or a widget that grabbed the mouse), so a
+// handle that hides itself mid-drag behaves here as it does on a display.
+QWindow* DesignerTest::Window() { return W()->window()->windowHandle(); }
+
+QPoint DesignerTest::InWindow(QPoint p) { return Window()->mapFromGlobal(W()->mapToGlobal(p)); }
+
+void DesignerTest::PointerTo(QPoint p)
 {
-    if (held_ && grabber_) return grabber_;
-    QWidget* t = W()->childAt(p);
-    return t ? t : W();
+    // The real pointer follows, as the keyboard routing asks where it is; it
+    // moves only while no button is held, as a warp would otherwise stand for
+    // a drag without its button.
+    if (!held_) {
+        QCursor::setPos(W()->mapToGlobal(p));
+        QApplication::processEvents();
+    }
 }
 
 void DesignerTest::Press(QPoint p, Qt::KeyboardModifiers m, Qt::MouseButton b)
 {
-    QWidget* t = Receiver(p);
-    grabber_ = t;
+    PointerTo(p);
     held_ |= b;
-    QTest::mousePress(t, b, m, t->mapFrom(W(), p));
+    QTest::mousePress(Window(), b, m, InWindow(p));
 }
 
 void DesignerTest::Release(QPoint p, Qt::KeyboardModifiers m, Qt::MouseButton b)
 {
-    QWidget* t = Receiver(p);
     held_ &= ~b;
-    QTest::mouseRelease(t, b, m, t->mapFrom(W(), p));
+    QTest::mouseRelease(Window(), b, m, InWindow(p));
+    PointerTo(p);
 }
 
 void DesignerTest::MoveTo(QPoint p, Qt::KeyboardModifiers)
 {
-    QWidget* t = Receiver(p);
-    QTest::mouseMove(t, t->mapFrom(W(), p));
+    if (!held_) return PointerTo(p);
+    QTest::mouseMove(Window(), InWindow(p));
+}
+
+void DesignerTest::DoubleClick(QPoint p)
+{
+    PointerTo(p);
+    QTest::mouseDClick(Window(), Qt::LeftButton, {}, InWindow(p));
 }
 
 void DesignerTest::Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m)
@@ -73,8 +89,9 @@ void DesignerTest::Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m)
 
 void DesignerTest::Key(Qt::Key k, Qt::KeyboardModifiers m)
 {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : W();
-    QTest::keyClick(target, k, m);
+    QWidget* alvo = QApplication::activePopupWidget();
+    if (!alvo) alvo = QApplication::focusWidget() ? QApplication::focusWidget()->window() : W()->window();
+    QTest::keyClick(alvo->windowHandle(), k, m);
 }
 
 QPoint DesignerTest::Mid(TControl* c)

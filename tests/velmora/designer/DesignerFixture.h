@@ -50,6 +50,7 @@ protected:
     void Release(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButton b = Qt::LeftButton);
     void MoveTo(QPoint p, Qt::KeyboardModifiers m = {});
     void Click(QPoint p, Qt::KeyboardModifiers m = {}) { Press(p, m); Release(p, m); }
+    void DoubleClick(QPoint p);
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = {});
     void Key(Qt::Key k, Qt::KeyboardModifiers m = {});
     static QPoint Mid(TControl* c);  // centre of a control, in form coordinates
@@ -62,7 +63,8 @@ protected:
     TButton* button1 = nullptr;
     TPanel* panel1 = nullptr;
     TButton* button2 = nullptr;  // inside panel1
-    QWidget* Receiver(QPoint p);
+    QWindow* Window();
+    QPoint InWindow(QPoint p);
+    void PointerTo(QPoint p);  // the real pointer, moved with no button held
     Qt::MouseButtons held_;
-    QPointer<QWidget> grabber_;
 };

@@ -174,8 +174,8 @@ TEST_F(DesignerTest, DoubleClickOnADesignedControl)
 {
     QList<TObject*> got;
     designer->OnDblClick.Assign("", [&](QVariantList& a) { got << a[1].value<TObject*>(); });
-    QTest::mouseDClick(W(), Qt::LeftButton, {}, Mid(button1));
-    QTest::mouseDClick(W(), Qt::LeftButton, {}, {300, 250});  // the bare base control raises nothing
+    DoubleClick(Mid(button1));
+    DoubleClick({300, 250});  // the bare base control raises nothing
     EXPECT_EQ(got, QList<TObject*>{button1});
 }
 
@@ -232,6 +232,25 @@ TEST_F(DesignerTest, APressActivatesTheDesignWindowAndIsProcessed)
     Click(Mid(button1));
     EXPECT_TRUE(designer->IsActive());
     EXPECT_EQ(Selection(), Sel{button1});
+}
+
+TEST_F(DesignerTest, KeysIgnoredWhenThePointerLeftForAnotherProgram)
+{
+    Click(Mid(button1));
+    ASSERT_EQ(Selection(), std::vector<TControl*>{button1});
+    const QRect antes = button1->BoundsRect();
+    // Off every window of this program: no mouse event tells where it went.
+    QCursor::setPos(QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_TRUE(designer->IsActive());
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(button1->BoundsRect(), antes);
+    EXPECT_EQ(Selection(), std::vector<TControl*>{button1});
+    MoveTo(Mid(button1));
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_NE(button1->BoundsRect(), antes);
 }
 
 TEST_F(DesignerTest, KeysNeedTheCursorOverTheDesignedArea)

@@ -66,16 +66,31 @@ TEST(CaixaPergunta, RespostasDoUsuario)
     }
 }
 
-TEST(CaixasMensagem, BarraDeRolagemASeisLinhas)
+TEST(CaixasMensagem, BarraDeRolagemASeisLinhasExibidas)
 {
-    for (int linhas : {1, 5, 6, 9}) {
+    const auto linhas = [](int n) {
         QStringList l;
-        for (int i = 1; i <= linhas; ++i) l << QStringLiteral("linha %1").arg(i);
+        for (int i = 1; i <= n; ++i) l << QStringLiteral("linha %1").arg(i);
+        return l.join(QStringLiteral("\r\n"));
+    };
+    // A line far wider than the memo wraps into several lines as shown.
+    const QString longa = QStringList(QList<QString>(40, QStringLiteral("palavra"))).join(QLatin1Char(' '));
+    const struct { QString mensagem; bool barra; const char* caso; } casos[] = {
+        {linhas(1), false, "uma linha"},
+        {linhas(5), false, "cinco linhas"},
+        {linhas(6), true, "seis linhas"},
+        {linhas(9), true, "nove linhas"},
+        {linhas(5) + QStringLiteral("\r\n"), false, "cinco linhas e uma quebra no fim"},
+        {longa, true, "uma linha longa que quebra"},
+        {linhas(3) + QStringLiteral("\r\n") + longa, true, "tres linhas e uma longa"},
+    };
+    for (const auto& c : casos) {
         Respondedor r;
         r.acao = [](QDialog& d) { QTest::mouseClick(Botao(d, "BOk"), Qt::LeftButton); };
-        MsgErro(QStringLiteral("ERRO"), l.join(QStringLiteral("\r\n")), false);
-        EXPECT_EQ(r.barraVisivel, linhas >= 6) << linhas << " linhas";
-        EXPECT_EQ(r.texto, l.join(QLatin1Char('\n')));
+        MsgErro(QStringLiteral("ERRO"), c.mensagem, false);
+        EXPECT_EQ(r.barraVisivel, c.barra) << c.caso;
+        QString esperado = c.mensagem;
+        EXPECT_EQ(r.texto, esperado.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) << c.caso;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"
 
+#include "support/RealInput.h"
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,30 +81,21 @@ protected:
     void ModoEdicao()
     {
         FormProjeto->ItemMenu(QStringLiteral("ModedeEdio1"))->Click();
-        QWidget* w = FormForma->Widget();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        QApplication::processEvents();
+        ASSERT_TRUE(realinput::Activate(FormForma->Widget()));
         ASSERT_TRUE(FormProjeto->RTDesigner->EditMode());
     }
     // A click first activates the window it lands on, as the window system does.
-    static void Ativa(QWidget* w)
-    {
-        w->window()->activateWindow();
-        QApplication::setActiveWindow(w->window());
-        QApplication::processEvents();
-    }
+    static void Ativa(QWidget* w) { ASSERT_TRUE(realinput::Activate(w)); }
     void ClicaPaleta(const char* aba, const char* botao)
     {
         Ativa(FormProjeto);
         FormProjeto->TelaComponentes->SetActivePage(FormProjeto->Aba(QString::fromLatin1(aba)));
-        QTest::mouseClick(FormProjeto->BotaoPaleta(QString::fromLatin1(botao))->Widget(), Qt::LeftButton, {},
-                          QPoint(14, 14));
+        realinput::Click(FormProjeto->BotaoPaleta(QString::fromLatin1(botao))->Widget(), QPoint(14, 14));
     }
     void ClicaEm(TControl* c, QPoint p)
     {
         Ativa(c->Widget());
-        QTest::mouseClick(c->Widget(), Qt::LeftButton, {}, p);
+        realinput::Click(c->Widget(), p);
     }
     // Palette button, then a click on `onde` at `p` (its client coordinates).
     TComponent* Solta(const char* aba, const char* botao, TControl* onde, QPoint p)

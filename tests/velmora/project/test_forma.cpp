@@ -61,7 +61,9 @@ TEST_F(AmbienteProjeto, FecharFormaAlteradaPerguntaSeSalva)
 TEST_F(AmbienteProjeto, TeclasDaFormaSoEmModoDeEdicao)
 {
     auto tecla = [](int key, Qt::KeyboardModifiers m) {
-        QTest::keyClick(FormForma->Widget(), static_cast<Qt::Key>(key), m);
+        ASSERT_TRUE(realinput::Activate(FormForma->Widget()));
+        realinput::PointerTo(FormForma->Widget(), QPoint(300, 20));
+        realinput::Key(static_cast<Qt::Key>(key), m);
         QApplication::processEvents();
     };
     tecla(Qt::Key_V, Qt::ControlModifier);
@@ -90,14 +92,14 @@ TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
     w->move(inicio);
     QApplication::processEvents();
     editor.chamadas.clear();
-    QTest::mouseMove(w, QPoint(100, 100));
+    realinput::Move(w, QPoint(100, 100));
     QApplication::processEvents();
     EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Seleciona FormForma!")));
 
     w->move(inicio + QPoint(40, 24));
     QApplication::processEvents();
     EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Seleciona FormForma!")));
-    QTest::mouseMove(w, QPoint(120, 120));
+    realinput::Move(w, QPoint(120, 120));
     QApplication::processEvents();
     EXPECT_EQ(editor.chamadas.count(QStringLiteral("Seleciona FormForma!")), 1);
     EXPECT_EQ(FormForma->Left(), inicio.x() + 40);

@@ -148,9 +148,9 @@ TEST_F(AmbienteProjeto, MenuDoDesignerPorClasseEIdioma)
 
 TEST_F(AmbienteProjeto, EditorDePropriedadesSoForaDaExecucao)
 {
-    QTest::mouseClick(FormProjeto->BEditorPropriedades->Widget(), Qt::LeftButton, {}, QPoint(14, 14));
+    realinput::Click(FormProjeto->BEditorPropriedades->Widget(), QPoint(14, 14));
     EXPECT_EQ(editor.chamadas.count(QStringLiteral("Mostra")), 1);
     FormProjeto->BFormaExecuta->SetEnabled(false);  // a form is running
-    QTest::mouseClick(FormProjeto->BEditorPropriedades->Widget(), Qt::LeftButton, {}, QPoint(14, 14));
+    realinput::Click(FormProjeto->BEditorPropriedades->Widget(), QPoint(14, 14));
     EXPECT_EQ(editor.chamadas.count(QStringLiteral("Mostra")), 1);
 }

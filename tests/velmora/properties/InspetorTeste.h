@@ -10,6 +10,7 @@
 #include "velmora/properties/FormPropriedades.h"
 #include "velmora/scripting/FormMensagens.h"
 #include "support/QtGTest.h"
+#include "support/RealInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,9 +41,8 @@ struct InspetorTeste : ::testing::Test {
         FormMensagens = new TFormMensagens();
         FormPropriedades = new TFormPropriedades();
         FormPropriedades->show();
-        FormPropriedades->activateWindow();
-        QApplication::setActiveWindow(FormPropriedades);
-        (void)QTest::qWaitForWindowActive(FormPropriedades);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormPropriedades));
+        ASSERT_TRUE(realinput::Activate(FormPropriedades));
     }
 
     void TearDown() override
@@ -67,7 +67,7 @@ struct InspetorTeste : ::testing::Test {
         const int r = Linha(caminho);
         ASSERT_GT(r, 0) << caminho.toStdString();
         F().GPropriedades->SetTopRow(r);
-        QTest::mouseClick(F().GPropriedades->viewport(), Qt::LeftButton, {}, F().GPropriedades->CellRect(1, r).center());
+        realinput::Click(F().GPropriedades->viewport(), F().GPropriedades->CellRect(1, r).center());
     }
     // Focus into an editor, then back to the grid: the editor commits on leaving.
     void Sai(QWidget* editor)

@@ -7,6 +7,8 @@
 #include "velmora/properties/BoxStrings.h"
 
 #include <QComboBox>
+#include <QFontDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -81,7 +83,8 @@ TEST_F(InspetorTeste, ColourDialogOpensOnlyFromColourRows)
     };
     F().SelecionaComponente("Button1", true);
     auto duploClique = [&] {
-        QTest::mouseDClick(F().EPropriedadeInteger->findChild<QLineEdit*>(), Qt::LeftButton);
+        QWidget* linha = F().EPropriedadeInteger->findChild<QLineEdit*>();
+        realinput::DoubleClick(linha, linha->rect().center());
     };
     ClicaLinha("Width");
     duploClique();
@@ -160,4 +163,54 @@ TEST_F(InspetorTeste, ListBoxItemsRowOpensTheStringListDialog)
     EXPECT_EQ(F().ListaPropriedades.value(F().GPropriedades->Row() - 1), "Items");
     EXPECT_EQ(mostrado, "um\ndois");
     EXPECT_EQ(lista->Items()->ToStringList(), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(InspetorTeste, FontDialogWithOnlyANewSizeKeepsTheFamilyAndTheGridShowsTheSize)
+{
+    botao->Font()->SetName("Arial");  // not installed here: the dialog shows its nearest family
+    botao->Font()->SetSize(8);
+    F().SelecionaComponente("Button1", true);
+    ClicaLinha("Font");
+    ASSERT_TRUE(F().PPropriedade->isVisible());
+    int alteracoes = 0;
+    LigacoesPropriedades.Alterou = [&] { ++alteracoes; };
+    TCommonDialog::ExecuteRoutine = nullptr;  // the real font dialog, answered as a person would
+    QTimer::singleShot(0, [] {
+        auto* dialogo = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        QFont f = dialogo->currentFont();
+        f.setPointSize(16);
+        dialogo->setCurrentFont(f);
+        dialogo->accept();
+    });
+    F().BBotaoDialogo->click();
+    EXPECT_EQ(botao->Font()->Name(), "Arial");
+    EXPECT_EQ(botao->Font()->Size(), 16);
+    EXPECT_EQ(Valor("Font.Size"), "16");
+    EXPECT_EQ(alteracoes, 1);
+}
+
+TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
+{
+    int alteracoes = 0;
+    LigacoesPropriedades.Alterou = [&] { ++alteracoes; };
+    F().SelecionaComponente("Button1", true);
+    const struct { const char* linha; const char* texto; int esperado; } casos[] = {
+        {"Caption", "Gravar", 1},
+        {"Caption", "Gravar", 1},  // the same value again changes nothing
+        {"Width", "abc", 1},       // refused
+        {"Width", "120", 2},
+    };
+    for (const auto& c : casos) {
+        ClicaLinha(c.linha);
+        QLineEdit* editor = F().EPropriedadeString->isVisible() ? F().EPropriedadeString
+                                                                 : F().EPropriedadeInteger->findChild<QLineEdit*>();
+        realinput::Click(editor, editor->rect().center());
+        editor->selectAll();
+        realinput::Type(QString::fromUtf8(c.texto));
+        realinput::Key(Qt::Key_Return);
+        EXPECT_EQ(alteracoes, c.esperado) << c.linha << " = " << c.texto;
+    }
+    EXPECT_EQ(botao->Caption(), "Gravar");
+    EXPECT_EQ(botao->Width(), 120);
 }

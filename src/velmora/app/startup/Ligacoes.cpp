@@ -29,6 +29,7 @@ public:
     {
         return FormPropriedades ? FormPropriedades->ComponenteSelecionado() : nullptr;
     }
+    void EditaItens() override { if (FormPropriedades) FormPropriedades->EditaItens(); }
     void Mostra() override { if (FormPropriedades) FormPropriedades->show(); }
     void Fecha() override { if (FormPropriedades) FormPropriedades->hide(); }
 };
@@ -51,6 +52,7 @@ void LigaJanelas()
         if (FormProjeto && FormProjeto->RTDesigner) FormProjeto->RTDesigner->RepositionGrabHandles();
     };
     LigacoesPropriedades.Idioma = [] { return IdiomaInterface; };
+    LigacoesPropriedades.Alterou = [] { if (FormProjeto) FormProjeto->MarcaAlterada(); };
     DefineEditorPropriedades(&editorJanela);
 }
 

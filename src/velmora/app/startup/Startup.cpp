@@ -1,3 +1,4 @@
+#include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/report/Report.h"
@@ -13,6 +14,7 @@
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
+#include "velmora/dialogs/UErro.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -58,7 +60,7 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
 {
     auto conexao = std::make_shared<QMetaObject::Connection>();
     QPointer<TBoxEntrada> alvo(splash);
-    *conexao = QObject::connect(FormProjeto, &TFormProjeto::Ativada, FormProjeto, [conexao, alvo] {
+    *conexao = QObject::connect(FormProjeto, &TFormProjeto::Ativada, FormProjeto, Guarded([conexao, alvo] {
         QObject::disconnect(*conexao);
         if (!alvo) return;
         alvo->hide();
@@ -66,7 +68,7 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
         // Qt is still delivering this activation change to the old active
         // window (the splash), so the object goes once that is over.
         alvo->deleteLater();
-    });
+    }));
 }
 } // namespace
 
@@ -91,6 +93,10 @@ void IniciaAplicacao()
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
     InitApplication();
     Application->SetTitle(TituloAplicacao());
+    // Failures no command caught end in the program's error box.
+    Application->ShowExceptionRoutine = [](const QString& mensagem) {
+        MensagemErroRotina(Application ? Application->Title() : QString(), mensagem, true);
+    };
     QApplication::setWindowIcon(IconeProduto());
 }
 
@@ -203,7 +209,7 @@ void SaiQuandoOcioso()
 {
     auto* despachante = QAbstractEventDispatcher::instance();
     auto conexao = std::make_shared<QMetaObject::Connection>();
-    *conexao = QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, [conexao] {
+    *conexao = QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, Guarded([conexao] {
         if (!FormProjeto || !FormProjeto->isVisible()) return;
         QObject::disconnect(*conexao);
         std::fputs("idle\n", stdout);
@@ -211,7 +217,7 @@ void SaiQuandoOcioso()
         // exit(), not quit(): quit() first asks every window to close, and the
         // design surface answers a window close with its own close protocol.
         QCoreApplication::exit(0);
-    });
+    }));
 }
 
 bool GravaTela(const QString& arquivo)
@@ -238,14 +244,14 @@ void CapturaTela(const QString& arquivo)
 
     auto* verificador = new QTimer(qApp);
     auto espera = std::make_shared<int>(0);
-    QObject::connect(verificador, &QTimer::timeout, [verificador, espera, arquivo] {
+    QObject::connect(verificador, &QTimer::timeout, Guarded([verificador, espera, arquivo] {
         ++*espera;
         const bool pronto = FormProjeto && FormProjeto->isVisible() && !BoxEntrada;
         if (!pronto && *espera < 200) return;
         verificador->stop();
         // Give the windows a moment to finish painting.
         QTimer::singleShot(800, qApp, [arquivo] { QCoreApplication::exit(GravaTela(arquivo) ? 0 : 1); });
-    });
+    }));
     verificador->start(100);
 }
 } // namespace
@@ -272,7 +278,7 @@ int RunVelmora(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ExecutaConversao(LeOpcoes(QCoreApplication::arguments().mid(1)));
     }
-    QApplication app(argc, argv);
+    TQtApplication app(argc, argv);
     const OpcoesExecucao opcoes = LeOpcoes(QApplication::arguments().mid(1));
     ArgumentosPrograma = opcoes.Argumentos;
     if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
