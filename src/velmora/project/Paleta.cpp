@@ -129,7 +129,7 @@ const BotaoPaleta* AchaBotaoPaleta(const QString& objeto)
 namespace {
 constexpr int kLadoGlyph = 24;  // the glyph's side on a 28 x 28 button
 
-QImage Desenha(const QString& arquivo, qreal razao)
+QImage Desenha(const QString& arquivo, double razao)
 {
     if (!QFile::exists(arquivo)) return {};
     QSvgRenderer svg(arquivo);
@@ -139,23 +139,6 @@ QImage Desenha(const QString& arquivo, qreal razao)
     img.fill(Qt::transparent);
     QPainter p(&img);
     svg.render(&p, QRectF(0, 0, lado, lado));
-    p.end();
-    img.setDevicePixelRatio(razao);
-    return img;
-}
-
-// The last resort when even the generic picture cannot be read: a plain tile.
-QImage Ladrilho(qreal razao)
-{
-    const int lado = qRound(kLadoGlyph * razao);
-    QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(razao, razao);
-    p.setPen(QPen(QColor(0x37, 0x47, 0x4f), 1));
-    p.setBrush(QColor(0xcf, 0xd8, 0xdc));
-    p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
     p.end();
     img.setDevicePixelRatio(razao);
     return img;
@@ -173,7 +156,10 @@ QString ChaveGlyph(const BotaoPaleta& b)
 // (another screen), the sheet gets glyphs drawn for it.
 class GlyphsDaAba : public QObject {
 public:
-    explicit GlyphsDaAba(TTabSheet* aba) : QObject(aba->Widget()), aba_(aba) { aba->Widget()->installEventFilter(this); }
+    explicit GlyphsDaAba(TTabSheet* aba) : QObject(aba->Widget()), aba_(aba)
+    {
+        aba->Widget()->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* alvo, QEvent* e) override
     {
@@ -183,7 +169,7 @@ public:
     }
 
 private:
-    void Preenche(qreal razao)
+    void Preenche(double razao)
     {
         if (razao == razao_) return;
         razao_ = razao;
@@ -197,7 +183,7 @@ private:
     }
 
     TTabSheet* aba_;
-    qreal razao_ = 0;
+    double razao_ = 0;
 };
 } // namespace
 
@@ -209,7 +195,6 @@ QImage GlyphPaleta(const QString& classe, double razao)
     if (auto it = prontos.constFind(chave); it != prontos.constEnd()) return *it;
     QImage img = Desenha(QStringLiteral(":/velmora/project/glyphs/palette/%1.svg").arg(classe), razao);
     if (img.isNull()) img = Desenha(QStringLiteral(":/velmora/project/glyphs/componente.svg"), razao);
-    if (img.isNull()) img = Ladrilho(razao);
     prontos.insert(chave, img);
     return img;
 }

@@ -34,7 +34,8 @@ const BotaoPaleta* AchaBotaoPaleta(const QString& objeto);
 
 // Glyph pictures. A palette class's is its SVG picture (a generic one for a
 // class without its own), 24 x 24 at the given pixel ratio, drawn on first
-// use and kept; the strip's come from their SVG pictures too.
+// use and kept; the strip's come from their SVG pictures too. "Parametros"
+// names the parameter list's picture.
 class QImage;
 class TTabSheet;
 QImage GlyphPaleta(const QString& classe, double razao);

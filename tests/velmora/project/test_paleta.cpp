@@ -143,3 +143,27 @@ TEST_F(AmbienteProjeto, GlyphDeDensidadeDuplaNoBotaoENoArquivo)
     EXPECT_EQ(lido.Image().devicePixelRatio(), 1.0);
     delete botao;
 }
+
+// The icon of a non-visual component shows the picture of the palette button
+// that made it.
+TEST_F(AmbienteProjeto, IconeNaSuperficieMostraOGlyphDoBotao)
+{
+    ModoEdicao();
+    const struct { const char* botao; QPoint onde; } soltos[] = {{"BDialogosAbrir", {20, 3}},
+                                                                 {"BDialogosSalvar", {60, 3}}};
+    for (const auto& s : soltos) {
+        TComponent* dialogo = Solta("TelaComponentesDialogos", s.botao, FormForma, s.onde);
+        ASSERT_NE(dialogo, nullptr) << s.botao;
+        const QImage daPaleta = FormProjeto->BotaoPaleta(QString::fromLatin1(s.botao))->Glyph()->Image();
+        ASSERT_TRUE(TemDesenho(daPaleta));
+        TSpeedButton* icone = nullptr;
+        for (TComponent* c : FormForma->ComponentList())
+            if (auto* b = As<TSpeedButton>(c); b && b->Tag() == 65000 && b->Hint() == dialogo->Name()) icone = b;
+        ASSERT_NE(icone, nullptr) << s.botao;
+        EXPECT_EQ(icone->Glyph()->Image(), daPaleta) << s.botao;
+    }
+    QApplication::processEvents();
+    QDir().mkpath(kPasta);
+    const QString arquivo = kPasta + QStringLiteral("/palette-icons-on-surface.png");
+    EXPECT_TRUE(FormForma->Widget()->grab(QRect(0, 0, 120, 40)).save(arquivo));
+}
