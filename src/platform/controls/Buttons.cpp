@@ -52,7 +52,8 @@ QImage ButtonFace::GlyphFor(State s) const
 void ButtonFace::Paint(QPainter& p, const QRect& client, QPoint offset) const
 {
     const QImage img = GlyphFor(state);
-    const QSize gs = img.isNull() ? QSize(0, 0) : img.size();
+    // Laid out at its size in device-independent pixels: a glyph drawn for a dense screen is no larger.
+    const QSize gs = img.isNull() ? QSize(0, 0) : img.deviceIndependentSize().toSize();
     QFontMetrics fm(font);
     const int flags = Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop;
     const QSize ts = caption.isEmpty() ? QSize(0, 0) : fm.boundingRect(QRect(0, 0, 100000, 100000), flags, caption).size();

@@ -61,7 +61,13 @@ QByteArray TGraphic::SaveToBytes() const
     if (image_.isNull()) return out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    image_.save(&buf, Format());
+    QImage salva = image_;
+    if (salva.devicePixelRatio() != 1.0) {
+        // A picture drawn for a dense screen is stored at the size it is laid out at.
+        salva = salva.scaled(salva.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        salva.setDevicePixelRatio(1.0);
+    }
+    salva.save(&buf, Format());
     return out;
 }
 

@@ -145,7 +145,7 @@ void TFormProjeto::CriaPaleta()
         Cursores.push_back(c);
         for (const ::BotaoPaleta& b : a.Botoes) {
             const QString classe = QString::fromLatin1(b.Classe);
-            TSpeedButton* s = Botao(Dono, aba, QString::fromLatin1(b.Objeto), b.Left, b.Top, GlyphPaleta(classe),
+            TSpeedButton* s = Botao(Dono, aba, QString::fromLatin1(b.Objeto), b.Left, b.Top, QImage(),
                                     QString::fromUtf8(b.Dica));
             s->SetGroupIndex(1);
             s->SetAllowAllUp(true);
@@ -153,6 +153,7 @@ void TFormProjeto::CriaPaleta()
             const ClassInfo* ci = rtti::FindClass(classe);
             s->SetEnabled(ci && ci->CanCreate());
         }
+        GlyphsAoMostrar(aba);
     }
     TelaComponentes->SetActivePage(Abas.front());
 }

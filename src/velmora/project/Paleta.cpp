@@ -1,12 +1,17 @@
 #include "Paleta.h"
 
+#include "platform/controls/Buttons.h"
+#include "platform/controls/ComCtrls.h"
+
+#include <QEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QWidget>
+#include <algorithm>
 
 namespace {
 using T = TipoCriacao;
@@ -105,21 +110,6 @@ std::vector<AbaPaleta> Monta()
     };
 }
 
-// Short marks drawn on the palette glyphs: the class name without its
-// family prefix, cut to what fits.
-QString Marca(const QString& classe)
-{
-    QString s = classe;
-    for (const char* prefixo : {"TDB", "TRLDB", "TRL", "TZ", "Tat", "T"})
-        if (s.startsWith(QLatin1String(prefixo))) {
-            s = s.mid(int(qstrlen(prefixo)));
-            break;
-        }
-    QString maiusculas;
-    for (QChar c : s)
-        if (c.isUpper()) maiusculas += c;
-    return maiusculas.size() >= 2 ? maiusculas.left(3) : s.left(3);
-}
 } // namespace
 
 const std::vector<AbaPaleta>& DescricaoPaleta()
@@ -136,31 +126,82 @@ const BotaoPaleta* AchaBotaoPaleta(const QString& objeto)
     return nullptr;
 }
 
-QImage GlyphPaleta(const QString& classe)
+namespace {
+constexpr int kLadoGlyph = 24;  // the glyph's side on a 28 x 28 button
+
+QImage Desenha(const QString& arquivo, double razao)
 {
-    // One family colour per class family, a framed tile and the class's mark.
-    QColor cor(70, 110, 170);
-    if (classe.startsWith(QLatin1String("TRL"))) cor = QColor(170, 80, 40);
-    else if (classe.startsWith(QLatin1String("TDB"))) cor = QColor(40, 130, 90);
-    else if (classe.startsWith(QLatin1String("TZ")) || classe == QLatin1String("TDataSource") ||
-             classe == QLatin1String("TClientDataSet"))
-        cor = QColor(120, 80, 160);
-    else if (classe.startsWith(QLatin1String("Tat"))) cor = QColor(150, 120, 20);
-    QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
+    if (!QFile::exists(arquivo)) return {};
+    QSvgRenderer svg(arquivo);
+    if (!svg.isValid()) return {};
+    const int lado = qRound(kLadoGlyph * razao);
+    QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(cor.darker(130), 1));
-    p.setBrush(cor.lighter(175));
-    p.drawRoundedRect(QRectF(1.5, 2.5, 19, 17), 3, 3);
-    p.fillRect(QRectF(2, 3, 18, 4), cor);
-    QFont f;
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(cor.darker(170));
-    p.drawText(QRectF(1, 7, 20, 12), Qt::AlignCenter, Marca(classe));
+    svg.render(&p, QRectF(0, 0, lado, lado));
+    p.end();
+    img.setDevicePixelRatio(razao);
     return img;
+}
+
+// What a button's glyph is drawn from: its class, except the parameter list,
+// which is a plain list box that deserves a picture of its own.
+QString ChaveGlyph(const BotaoPaleta& b)
+{
+    return b.Tipo == TipoCriacao::Parametros ? QStringLiteral("Parametros") : QString::fromLatin1(b.Classe);
+}
+
+// Gives a palette sheet's buttons their glyphs when the sheet shows, so
+// start-up draws only the first sheet's; shown again at another pixel ratio
+// (another screen), the sheet gets glyphs drawn for it.
+class GlyphsDaAba : public QObject {
+public:
+    explicit GlyphsDaAba(TTabSheet* aba) : QObject(aba->Widget()), aba_(aba)
+    {
+        aba->Widget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (alvo == parent() && e->type() == QEvent::Show)
+            Preenche(static_cast<QWidget*>(alvo)->devicePixelRatioF());
+        return false;
+    }
+
+private:
+    void Preenche(double razao)
+    {
+        if (razao == razao_) return;
+        razao_ = razao;
+        for (int i = 0; i < aba_->ControlCount(); ++i)
+            if (auto* b = As<TSpeedButton>(aba_->Controls(i)))
+                if (const BotaoPaleta* d = AchaBotaoPaleta(b->Name())) {
+                    TBitmap glyph;
+                    glyph.SetImage(GlyphPaleta(ChaveGlyph(*d), razao));
+                    b->SetGlyph(&glyph);
+                }
+    }
+
+    TTabSheet* aba_;
+    double razao_ = 0;
+};
+} // namespace
+
+QImage GlyphPaleta(const QString& classe, double razao)
+{
+    razao = std::clamp(razao, 1.0, 4.0);
+    static QHash<QString, QImage> prontos;
+    const QString chave = classe + QLatin1Char('@') + QString::number(razao);
+    if (auto it = prontos.constFind(chave); it != prontos.constEnd()) return *it;
+    QImage img = Desenha(QStringLiteral(":/velmora/project/glyphs/palette/%1.svg").arg(classe), razao);
+    if (img.isNull()) img = Desenha(QStringLiteral(":/velmora/project/glyphs/componente.svg"), razao);
+    prontos.insert(chave, img);
+    return img;
+}
+
+void GlyphsAoMostrar(TTabSheet* aba)
+{
+    if (aba) new GlyphsDaAba(aba);
 }
 
 QImage GlyphCursor()

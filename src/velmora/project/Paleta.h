@@ -32,9 +32,14 @@ struct AbaPaleta {
 const std::vector<AbaPaleta>& DescricaoPaleta();
 const BotaoPaleta* AchaBotaoPaleta(const QString& objeto);
 
-// Glyph pictures: the palette's, drawn from the class name, and the strip's,
-// from the SVG pictures in the resources.
+// Glyph pictures. A palette class's is its SVG picture (a generic one for a
+// class without its own), 24 x 24 at the given pixel ratio, drawn on first
+// use and kept; the strip's come from their SVG pictures too. "Parametros"
+// names the parameter list's picture.
 class QImage;
-QImage GlyphPaleta(const QString& classe);
+class TTabSheet;
+QImage GlyphPaleta(const QString& classe, double razao);
+// Gives the palette buttons of a sheet their glyphs when the sheet shows.
+void GlyphsAoMostrar(TTabSheet* aba);
 QImage GlyphCursor();
 QImage GlyphFaixa(const QString& nome);  // "nova", "abre", "salva", "propriedades", "executa", "para"

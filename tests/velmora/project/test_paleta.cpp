@@ -1,0 +1,169 @@
+// Palette glyphs: a picture of its own for every class, drawn when its sheet
+// first shows, crisp at twice the density and kept at its logical size in a
+// saved form. Pictures of each sheet and of every glyph are left in
+// screenshots/ for a person to look at.
+#include "AmbienteProjeto.h"
+
+#include "velmora/project/Paleta.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <map>
+
+namespace {
+const QString kPasta = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+
+// Whether anything at all is drawn.
+bool TemDesenho(const QImage& img)
+{
+    const QImage a = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (qAlpha(a.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+// The rectangle of pixels that differ from the corner's.
+QRect Desenhado(const QImage& img)
+{
+    const QImage a = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb fundo = a.pixel(0, 0);
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != fundo) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+QString Chave(const BotaoPaleta& b)
+{
+    return b.Tipo == TipoCriacao::Parametros ? QStringLiteral("Parametros") : QString::fromLatin1(b.Classe);
+}
+} // namespace
+
+TEST_F(AmbienteProjeto, CadaAbaMostraUmGlyphProprioPorBotao)
+{
+    QDir().mkpath(kPasta);
+    // Only the sheet on show has drawn its glyphs.
+    EXPECT_TRUE(FormProjeto->BotaoPaleta(QStringLiteral("BAdicionalTBitBtn"))->Glyph()->Empty());
+    for (const AbaPaleta& a : DescricaoPaleta()) {
+        const QString nome = QString::fromLatin1(a.Objeto);
+        SCOPED_TRACE(nome.toStdString());
+        FormProjeto->TelaComponentes->SetActivePage(FormProjeto->Aba(nome));
+        QApplication::processEvents();
+        std::vector<TSpeedButton*> botoes;
+        for (const BotaoPaleta& b : a.Botoes) botoes.push_back(FormProjeto->BotaoPaleta(QString::fromLatin1(b.Objeto)));
+        for (size_t i = 0; i < botoes.size(); ++i) {
+            const BotaoPaleta& b = a.Botoes[i];
+            ASSERT_NE(botoes[i], nullptr) << b.Objeto;
+            const QImage glyph = botoes[i]->Glyph()->Image();
+            EXPECT_TRUE(TemDesenho(glyph)) << b.Objeto;
+            EXPECT_EQ(glyph.deviceIndependentSize(), QSizeF(24, 24)) << b.Objeto;
+            EXPECT_EQ(botoes[i]->Hint(), QString::fromUtf8(b.Dica));
+            if (!botoes[i]->Enabled()) continue;
+            for (size_t j : {i - 1, i + 1}) {
+                if (j < botoes.size()) {
+                    EXPECT_NE(glyph, botoes[j]->Glyph()->Image()) << b.Objeto << " and " << a.Botoes[j].Objeto;
+                }
+            }
+        }
+        const QString arquivo = kPasta + QStringLiteral("/palette-%1.png").arg(nome.mid(15));
+        EXPECT_TRUE(FormProjeto->TelaComponentes->Widget()->grab().save(arquivo)) << arquivo.toStdString();
+    }
+}
+
+// Every class of the palette has its own picture among the resources, each
+// different from the others and from the generic one, which a class without
+// a picture gets.
+TEST_F(AmbienteProjeto, GlyphsDeTodasAsClassesEFolhaDeConferencia)
+{
+    std::vector<QString> chaves;
+    for (const AbaPaleta& a : DescricaoPaleta())
+        for (const BotaoPaleta& b : a.Botoes)
+            if (std::find(chaves.begin(), chaves.end(), Chave(b)) == chaves.end()) chaves.push_back(Chave(b));
+    const QImage generico = GlyphPaleta(QStringLiteral("TClasseSemDesenho"), 1);
+    ASSERT_TRUE(TemDesenho(generico));
+    EXPECT_EQ(generico.size(), QSize(24, 24));
+    std::map<QString, QString> vistos;  // picture bytes -> class
+    for (const QString& c : chaves) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_TRUE(QSvgRenderer(QStringLiteral(":/velmora/project/glyphs/palette/%1.svg").arg(c)).isValid());
+        const QImage g = GlyphPaleta(c, 1);
+        EXPECT_NE(g, generico);
+        const QString bytes = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(g.constBits()),
+                                                             int(g.sizeInBytes())).toBase64());
+        const auto [onde, novo] = vistos.emplace(bytes, c);
+        EXPECT_TRUE(novo) << "same picture as " << onde->second.toStdString();
+    }
+
+    // All glyphs at 24 and at 48 pixels, on a button's face, named.
+    const int colunas = 6, largura = 180, altura = 60;
+    QImage folha(colunas * largura, int((chaves.size() + colunas - 1) / colunas) * altura, QImage::Format_ARGB32);
+    folha.fill(QColor(240, 240, 240));
+    QPainter p(&folha);
+    QFont f;
+    f.setPixelSize(10);
+    p.setFont(f);
+    for (size_t i = 0; i < chaves.size(); ++i) {
+        const int x = int(i % colunas) * largura, y = int(i / colunas) * altura;
+        p.drawImage(QPoint(x + 4, y + 14), GlyphPaleta(chaves[i], 1));
+        p.drawImage(QRect(x + 34, y + 2, 48, 48), GlyphPaleta(chaves[i], 2));
+        p.drawText(QRect(x + 86, y + 18, largura - 88, 14), Qt::AlignLeft, chaves[i]);
+    }
+    p.end();
+    QDir().mkpath(kPasta);
+    EXPECT_TRUE(folha.save(kPasta + QStringLiteral("/palette-glyphs.png")));
+}
+
+// Drawn for a screen of twice the density, a glyph has twice the pixels, sits
+// in the middle of its 28 x 28 button like any other, and an icon saved in a
+// form keeps the size it is laid out at.
+TEST_F(AmbienteProjeto, GlyphDeDensidadeDuplaNoBotaoENoArquivo)
+{
+    const QImage duplo = GlyphPaleta(QStringLiteral("TOpenDialog"), 2);
+    EXPECT_EQ(duplo.size(), QSize(48, 48));
+    EXPECT_EQ(duplo.deviceIndependentSize(), QSizeF(24, 24));
+
+    auto* botao = new TSpeedButton(FormForma);
+    TBitmap glyph;
+    glyph.SetImage(duplo);
+    botao->SetGlyph(&glyph);
+    botao->SetFlat(true);
+    botao->SetParent(FormForma);
+    botao->SetBounds(40, 40, 28, 28);
+    QApplication::processEvents();
+    const QRect r = Desenhado(botao->Widget()->grab().toImage());
+    EXPECT_TRUE(QRect(2, 2, 24, 24).contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_GE(r.width(), 16);
+
+    TBitmap lido;
+    lido.ReadData(botao->Glyph()->WriteData());
+    EXPECT_EQ(lido.Image().size(), QSize(24, 24));
+    EXPECT_EQ(lido.Image().devicePixelRatio(), 1.0);
+    delete botao;
+}
+
+// The icon of a non-visual component shows the picture of the palette button
+// that made it.
+TEST_F(AmbienteProjeto, IconeNaSuperficieMostraOGlyphDoBotao)
+{
+    ModoEdicao();
+    const struct { const char* botao; QPoint onde; } soltos[] = {{"BDialogosAbrir", {20, 3}},
+                                                                 {"BDialogosSalvar", {60, 3}}};
+    for (const auto& s : soltos) {
+        TComponent* dialogo = Solta("TelaComponentesDialogos", s.botao, FormForma, s.onde);
+        ASSERT_NE(dialogo, nullptr) << s.botao;
+        const QImage daPaleta = FormProjeto->BotaoPaleta(QString::fromLatin1(s.botao))->Glyph()->Image();
+        ASSERT_TRUE(TemDesenho(daPaleta));
+        TSpeedButton* icone = nullptr;
+        for (TComponent* c : FormForma->ComponentList())
+            if (auto* b = As<TSpeedButton>(c); b && b->Tag() == 65000 && b->Hint() == dialogo->Name()) icone = b;
+        ASSERT_NE(icone, nullptr) << s.botao;
+        EXPECT_EQ(icone->Glyph()->Image(), daPaleta) << s.botao;
+    }
+    QApplication::processEvents();
+    QDir().mkpath(kPasta);
+    const QString arquivo = kPasta + QStringLiteral("/palette-icons-on-surface.png");
+    EXPECT_TRUE(FormForma->Widget()->grab(QRect(0, 0, 120, 40)).save(arquivo));
+}
