@@ -16,6 +16,8 @@ PACKAGES=(
   postgresql xvfb xauth poppler-utils fonts-dejavu-core
   # a real X display for the GUI tests: window manager, root-window query, input
   openbox x11-utils xdotool
+  # Qt's own dialogs in Portuguese
+  qt6-translations-l10n
   # reference tools for component streams
   fp-compiler fp-units-fcl
 )

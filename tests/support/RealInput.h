@@ -7,6 +7,8 @@
 // pointer is (QCursor::pos) sees what a person would.
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -38,7 +40,16 @@ inline bool Activate(QWidget* w)
     if (QApplication::activeWindow() == top) return true;
     top->raise();
     top->activateWindow();
-    return QTest::qWaitForWindowActive(top);
+    if (QTest::qWaitForWindowActive(top, 2000)) return true;
+    // A window manager may refuse an application's own request (focus
+    // stealing prevention); a person would click the window or its task
+    // button, which is what a pager's request stands for.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QString::number(top->winId())});
+        return QTest::qWaitForWindowActive(top);
+    }
+    return false;
 }
 
 inline void Press(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
@@ -84,6 +95,17 @@ inline void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers m = {
     Move(w, (from + to) / 2);
     Move(w, to);
     Release(w, to, Qt::LeftButton, m);
+}
+
+// A key typed into `w`'s window (its focus widget takes it).
+inline void KeyTo(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {})
+{
+    QTest::keyClick(WindowOf(w), k, m);
+}
+
+inline void TypeTo(QWidget* w, const QString& text)
+{
+    for (QChar c : text) QTest::keyClick(WindowOf(w), c.toLatin1());
 }
 
 // A key as typed: to the open menu, else to the active window's focus widget.

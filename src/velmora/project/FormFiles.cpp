@@ -126,7 +126,7 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     DAbre->SetInitialDir(PastaDe(nome));
     // Closing first tells a refused close (a cancelled save) from a new surface.
     if (!projeto_.FechaForma()) return false;
-    projeto_.NovaForma();
+    projeto_.NovaForma(false);  // the list is read once the file is
     if (!FormForma) return false;
     projeto_.AtualizaTitulo(nome);
     try {

@@ -290,7 +290,7 @@ void TFormProjeto::MarcaAlterada()
 
 // ---- the current surface
 
-void TFormProjeto::NovaForma()
+void TFormProjeto::NovaForma(bool atualizaLista)
 {
     if (!FechaForma()) return;
     AtualizaTitulo(QString());
@@ -301,7 +301,8 @@ void TFormProjeto::NovaForma()
     FormForma->Show();
     RTDesigner->SetBaseControl(nullptr);
     RTDesigner->SetEditMode(false);
-    EditorPropriedades().AtualizaListaComponentes();
+    // No entry of the freed surface may stay pickable in the property editor.
+    if (atualizaLista) EditorPropriedades().AtualizaListaComponentes();
 }
 
 bool TFormProjeto::FechaForma()
@@ -337,8 +338,6 @@ bool TFormProjeto::FechaForma()
     }
     FormForma = nullptr;
     forma->Free();
-    // No entry of the freed surface may stay pickable.
-    EditorPropriedades().AtualizaListaComponentes();
     return true;
 }
 

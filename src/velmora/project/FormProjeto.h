@@ -67,7 +67,7 @@ public:
     void AtualizaTitulo(const QString& nome);
 
     // The current surface.
-    void NovaForma();
+    void NovaForma(bool atualizaLista = true);  // atualizaLista: read the property editor's list anew
     bool FechaForma();
 
     // Component creation and naming.

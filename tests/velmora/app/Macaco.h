@@ -161,15 +161,15 @@ private:
         if (Sorte(2)) texto = QString::number(Sorte(400) - 20);
         ultima_ = QStringLiteral("propriedade %1 = %2").arg(FormPropriedades->ListaPropriedades.value(r - 1), texto);
         TFormPropriedades& f = *FormPropriedades;
-        if (!realinput::Activate(&f)) return;
+        realinput::Activate(&f);
         f.GPropriedades->SetTopRow(r);
         f.GPropriedades->SetRow(r);
         const QRect celula = f.GPropriedades->CellRect(1, r);
         if (!celula.isValid()) return;
         realinput::Click(f.GPropriedades->viewport(), celula.center());
-        realinput::Key(Qt::Key_A, Qt::ControlModifier);
-        realinput::Type(texto);
-        realinput::Key(Qt::Key_Return);
+        realinput::KeyTo(&f, Qt::Key_A, Qt::ControlModifier);
+        realinput::TypeTo(&f, texto);
+        realinput::KeyTo(&f, Qt::Key_Return);
     }
 
     void BotaoDireito()

@@ -148,3 +148,15 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
     EXPECT_EQ(FormDados, nullptr);
     for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
 }
+
+TEST(Traducoes, DialogosDoQtFalamOIdiomaDaInterface)
+{
+    IdiomaInterface = 1046;
+    IniciaAplicacao();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    IdiomaInterface = 1033;
+    CarregaTraducoesQt();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    IdiomaInterface = 1046;
+    CarregaTraducoesQt();
+}

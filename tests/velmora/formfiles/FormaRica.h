@@ -165,6 +165,7 @@ protected:
         FormProjeto->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FormProjeto));
         ASSERT_NE(FormForma, nullptr);
+        atualizacoes = 0;  // counted from here: the start-up's new form refreshed the list too
     }
     void TearDown() override
     {

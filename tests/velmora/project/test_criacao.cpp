@@ -37,7 +37,8 @@ TEST_F(AmbienteProjeto, LabelNoPontoDaGradeNomeadoESelecionado)
     editor.chamadas.clear();
     FormProjeto->ApagaComponentes();
     EXPECT_EQ(FormForma->FindComponent(QStringLiteral("Label1")), nullptr);
-    EXPECT_EQ(editor.chamadas, (QStringList{"Remove Label1*", "Seleciona FormForma!"}));
+    // The list is read anew: a removed container's children went with it.
+    EXPECT_EQ(editor.chamadas, (QStringList{"Remove Label1*", "Atualiza", "Seleciona FormForma!"}));
     auto* l = Solta("TelaComponentesPadrao", "BPadraoTLabel", FormForma, {40, 40});
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->Name(), QStringLiteral("Label1"));

@@ -28,8 +28,11 @@ TEST_F(AmbienteProjeto, FormaNovaComRelatorioDeTresBandas)
     }
     // Placed below the strip, beside three widths of PSuporte.
     const QRect fora = FormProjeto->frameGeometry();
-    EXPECT_EQ(FormForma->Left(), fora.left() + 3 * 93 + 8);
-    EXPECT_EQ(FormForma->Top(), fora.top() + fora.height() + 6);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // A window manager places windows by its own rules (title bars, work area).
+        EXPECT_EQ(FormForma->Left(), fora.left() + 3 * 93 + 8);
+        EXPECT_EQ(FormForma->Top(), fora.top() + fora.height() + 6);
+    }
     EXPECT_TRUE(FormForma->Widget()->isVisible());
     EXPECT_EQ(FormForma->OnClose.Name(), QStringLiteral("FormClose"));
     EXPECT_EQ(FormForma->OnShow.Name(), QStringLiteral("FormShow"));
@@ -66,6 +69,8 @@ TEST_F(AmbienteProjeto, TeclasDaFormaSoEmModoDeEdicao)
         realinput::Key(static_cast<Qt::Key>(key), m);
         QApplication::processEvents();
     };
+    // A running form: activating the surface does not switch edit mode on.
+    FormProjeto->BFormaExecuta->SetEnabled(false);
     tecla(Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Atualiza")));
     auto* l = new TLabel(FormForma);
@@ -74,6 +79,7 @@ TEST_F(AmbienteProjeto, TeclasDaFormaSoEmModoDeEdicao)
     tecla(Qt::Key_Delete, {});
     EXPECT_NE(FormForma->FindComponent(QStringLiteral("Label1")), nullptr);
 
+    FormProjeto->BFormaExecuta->SetEnabled(true);
     ModoEdicao();
     FormProjeto->RTDesigner->SelectControl(l);
     tecla(Qt::Key_Delete, Qt::ShiftModifier);

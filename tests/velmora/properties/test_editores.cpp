@@ -202,6 +202,7 @@ TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
         {"Width", "120", 2},
     };
     for (const auto& c : casos) {
+        ASSERT_TRUE(realinput::Activate(&F()));
         ClicaLinha(c.linha);
         QLineEdit* editor = F().EPropriedadeString->isVisible() ? F().EPropriedadeString
                                                                  : F().EPropriedadeInteger->findChild<QLineEdit*>();

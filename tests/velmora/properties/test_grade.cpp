@@ -161,7 +161,8 @@ TEST_F(InspetorTeste, ShowPlacesTheWindowUnderTheProjectWindow)
 {
     int l = 0, t = 0, r = 0, b = 0;
     AreaDeTrabalho(l, t, r, b);
-    EXPECT_EQ(F().pos(), QPoint(l, 90));
+    // A window manager places windows by its own rules (title bars, work area).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) EXPECT_EQ(F().pos(), QPoint(l, 90));
     EXPECT_EQ(F().width(), 3 * 90 + 4);
     EXPECT_EQ(F().height(), b - 90);
     EXPECT_EQ(F().windowTitle(), "Editor de Propriedades");

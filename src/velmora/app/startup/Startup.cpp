@@ -30,7 +30,9 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QScreen>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
@@ -87,6 +89,21 @@ QString TituloAplicacao()
     return QStringLiteral("Velmora - ") + QString::fromUtf8(EnderecoWebFabricante);
 }
 
+void CarregaTraducoesQt()
+{
+    // Qt's own dialogs (files, colours, fonts, printing) speak the program's
+    // language: Portuguese unless English was chosen.
+    static QPointer<QTranslator> traducao;
+    if (traducao) {
+        QCoreApplication::removeTranslator(traducao);
+        delete traducao.data();
+    }
+    if (IdiomaInterface == 1033 || !qApp) return;
+    traducao = new QTranslator(qApp);
+    if (traducao->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traducao);
+}
+
 void IniciaAplicacao()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -98,6 +115,7 @@ void IniciaAplicacao()
         MensagemErroRotina(Application ? Application->Title() : QString(), mensagem, true);
     };
     QApplication::setWindowIcon(IconeProduto());
+    CarregaTraducoesQt();
 }
 
 std::vector<CriacaoInicial> CriaJanelas()

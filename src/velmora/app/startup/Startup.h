@@ -21,6 +21,8 @@ void RegistraClasses();
 // "Velmora - " followed by the maker's web address.
 QString TituloAplicacao();
 void IniciaAplicacao();
+// Qt's own dialogs in the interface language (Portuguese unless 1033).
+void CarregaTraducoesQt();
 
 // Creates the data module, the splash and every long-lived window, in order,
 // advancing the splash ten times; returns what was created, in order.
