@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql xvfb xauth poppler-utils fonts-dejavu-core
+  # database servers and engines the data tests start themselves; FreeTDS for ODBC
+  mariadb-server firebird3.0-server-core tdsodbc
   # reference tools for component streams
   fp-compiler fp-units-fcl
 )
