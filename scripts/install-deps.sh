@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql xvfb xauth poppler-utils fonts-dejavu-core
   # database servers and engines the data tests start themselves; FreeTDS for ODBC
-  mariadb-server firebird3.0-server-core tdsodbc
+  mariadb-server firebird3.0-server-core firebird3.0-utils tdsodbc
   # reference tools for component streams
   fp-compiler fp-units-fcl
 )

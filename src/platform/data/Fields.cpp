@@ -292,6 +292,8 @@ int TField::AsInteger() const
 {
     QVariant v = Value();
     if (v.typeId() == QMetaType::QString) return Convert(v).toInt();
+    // Floats round half to even, as Pascal's Round does.
+    if (v.typeId() == QMetaType::Double) return int(std::nearbyint(v.toDouble()));
     return int(v.toLongLong());
 }
 qint64 TField::AsLargeInt() const { return Value().toLongLong(); }

@@ -181,13 +181,14 @@ void TZAbstractRODataset::OpenSource()
     query_ = std::make_unique<QSqlQuery>(db);
     query_->setForwardOnly(true);
     query_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query_->prepare(sql)) {
+    bool ok = names.isEmpty() ? query_->exec(sql) : query_->prepare(sql);
+    if (!ok) {
         QString err = query_->lastError().text();
         query_.reset();
         throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
     }
     for (const QString& n : names) query_->addBindValue(params_->ParamByName(n)->Value());
-    if (!query_->exec()) {
+    if (!names.isEmpty() && !query_->exec()) {
         QString err = query_->lastError().text();
         query_.reset();
         throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
@@ -251,9 +252,13 @@ int TZAbstractRODataset::RunStatement(const QString& text, const QVariantList& v
     QSqlDatabase db = connection_->SqlDatabase();
     connection_->BeforeStatement(nullptr);
     QSqlQuery q(db);
-    if (!q.prepare(text)) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
+    // Without parameters the text goes as it is, so scripts of several statements run too.
+    bool ok = values.isEmpty() ? q.exec(text) : q.prepare(text);
+    if (!ok) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
+    if (!values.isEmpty()) {
+        for (const QVariant& v : values) q.addBindValue(v);
+        if (!q.exec()) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
+    }
     return q.numRowsAffected();
 }
 
