@@ -318,8 +318,9 @@ void TZConnection::GetTableNames(const QString& pattern, TStrings* list)
             if (!n.contains(u'.')) inPath << n;
         if (!inPath.isEmpty()) names = inPath;
     }
-    QString rx = QRegularExpression::escape(pattern);
-    rx.replace(QStringLiteral("%"), QStringLiteral(".*")).replace(QStringLiteral("_"), QStringLiteral("."));
+    QString rx;
+    for (QChar ch : pattern)
+        rx += ch == u'%' ? QStringLiteral(".*") : ch == u'_' ? QStringLiteral(".") : QRegularExpression::escape(QString(ch));
     QRegularExpression re(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption);
     names.removeDuplicates();
     names.sort(Qt::CaseInsensitive);

@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <QRegularExpression>
 
 // ----- parameters ------------------------------------------------------------------------------
 
@@ -52,15 +53,13 @@ QString data::ParseParams(const QString& sql, QStringList& names)
             }
             out += sql.mid(i, j + 1 - i);
             i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            if (j < 0) j = n;
-            out += sql.mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += sql.mid(i, j - i);
+        } else if ((c == u'-' && i + 1 < n && sql[i + 1] == u'-') || (c == u'/' && i + 1 < n && sql[i + 1] == u'*')) {
+            qsizetype j = c == u'-' ? sql.indexOf(u'\n', i) : sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : (c == u'-' ? j : j + 2);
+            // Qt's own placeholder scan does not know comments: a colon there must not look like one.
+            QString comment = sql.mid(i, j - i);
+            static const QRegularExpression colonName(QStringLiteral(":(?=[\\w])"));
+            out += comment.replace(colonName, QStringLiteral(": "));
             i = j;
         } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
             out += QStringLiteral("::");

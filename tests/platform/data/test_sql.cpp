@@ -30,7 +30,7 @@ protected:
         owner_.reset(new TComponent(nullptr));
         conn_ = Connect(b, b.password);
         Exec("DROP TABLE clientes", true);
-        Exec("CREATE TABLE clientes (codigo INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(40), saldo DOUBLE PRECISION, "
+        Exec("CREATE TABLE clientes (codigo INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(40), saldo FLOAT, "
              "nasc DATE, obs VARCHAR(200))");
         const std::tuple<int, const char*, double, QDate> rows[] = {
             {1, "Ana", 10.5, QDate(1990, 1, 2)}, {2, "Bruno", 0, QDate(1985, 5, 6)}, {3, "Carla", -3.25, {}}};
