@@ -266,9 +266,16 @@ QString TZConnection::QuoteIdentifier(const QString& name, bool table) const
 {
     QSqlDatabase db = SqlDatabase();
     QStringList parts = table ? name.split(u'.') : QStringList{name};
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     for (QString& p : parts) {
         QString bare = p;
         if (db.driver()->isIdentifierEscaped(bare, QSqlDriver::FieldName)) bare = db.driver()->stripDelimiters(bare, QSqlDriver::FieldName);
+        // A table name written without quotes means what the server makes of it
+        // unquoted: PostgreSQL folds it to lower case, Firebird to upper case.
+        else if (table && plain.match(bare).hasMatch()) {
+            if (driver_ == u"QPSQL") bare = bare.toLower();
+            else if (driver_ == u"QIBASE") bare = bare.toUpper();
+        }
         p = db.driver()->escapeIdentifier(bare, table ? QSqlDriver::TableName : QSqlDriver::FieldName);
         // Qt leaves some names unquoted; quote characters inside a name are doubled.
         if (p == bare) {
