@@ -76,6 +76,56 @@ QString WriteValue(TFieldType t, const QVariant& v)
     }
 }
 
+// Dates and times as packets hold them, parsed by hand: Qt's format parser
+// costs more than the rest of a row.
+bool Digits(QStringView s, qsizetype at, int n, int& out)
+{
+    if (at + n > s.size()) return false;
+    out = 0;
+    for (int i = 0; i < n; ++i) {
+        QChar c = s[at + i];
+        if (c < u'0' || c > u'9') return false;
+        out = out * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+// yyyy-mm-dd or yyyymmdd; `used` gets the characters read.
+QDate ParseDate(QStringView s, qsizetype& used)
+{
+    int y, m, d;
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && Digits(s, 0, 4, y) && Digits(s, 5, 2, m) && Digits(s, 8, 2, d)) {
+        used = 10;
+        return QDate(y, m, d);
+    }
+    if (Digits(s, 0, 4, y) && Digits(s, 4, 2, m) && Digits(s, 6, 2, d)) {
+        used = 8;
+        return QDate(y, m, d);
+    }
+    return {};
+}
+
+// hh:nn[:ss[.zzz | zzz]]
+QTime ParseTime(QStringView s)
+{
+    int h, mi, sec = 0, ms = 0;
+    if (!(s.size() >= 5 && s[2] == u':' && Digits(s, 0, 2, h) && Digits(s, 3, 2, mi))) return {};
+    qsizetype at = 5;
+    if (at < s.size() && s[at] == u':') {
+        if (!Digits(s, at + 1, 2, sec)) return {};
+        at += 3;
+        if (at < s.size() && (s[at] == u'.' || s[at] == u',')) ++at;
+        if (at < s.size()) {
+            qsizetype n = std::min<qsizetype>(3, s.size() - at);
+            if (!Digits(s, at, int(n), ms)) return {};
+            for (qsizetype k = n; k < 3; ++k) ms *= 10;
+            at += n;
+        }
+    }
+    if (at != s.size()) return {};
+    return QTime(h, mi, sec, ms);
+}
+
 QVariant ReadValue(TFieldType t, const QString& s, bool* ok)
 {
     *ok = true;
@@ -94,37 +144,27 @@ QVariant ReadValue(TFieldType t, const QString& s, bool* ok)
         return {};
     }
     case ftDate: {
-        QString d = s.trimmed().left(s.trimmed().indexOf(u'T') >= 0 ? s.trimmed().indexOf(u'T') : 10);
-        QDate date = QDate::fromString(d, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid()) date = QDate::fromString(d.left(8), QStringLiteral("yyyyMMdd"));
+        qsizetype used = 0;
+        QDate date = ParseDate(QStringView(s).trimmed(), used);
         *ok = date.isValid();
         return date;
     }
     case ftTime: {
-        QString x = s.trimmed();
-        QTime time;
-        for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm:sszzz", "HH:mm"}) {
-            time = QTime::fromString(x, QLatin1String(f));
-            if (time.isValid()) break;
-        }
+        QTime time = ParseTime(QStringView(s).trimmed());
         *ok = time.isValid();
         return time;
     }
     case ftDateTime: case ftTimeStamp: {
-        QString x = s.trimmed();
-        QDateTime dt;
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyyMMddTHH:mm:sszzz",
-                              "yyyyMMddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss"}) {
-            dt = QDateTime::fromString(x, QLatin1String(f));
-            if (dt.isValid()) break;
+        QStringView x = QStringView(s).trimmed();
+        qsizetype used = 0;
+        QDate date = ParseDate(x, used);
+        QTime time(0, 0);
+        if (date.isValid() && used < x.size()) {
+            if (x[used] != u' ' && x[used] != u'T') date = QDate();
+            else time = ParseTime(x.mid(used + 1));
         }
-        if (!dt.isValid()) {
-            QDate d = QDate::fromString(x, QStringLiteral("yyyy-MM-dd"));
-            if (!d.isValid()) d = QDate::fromString(x, QStringLiteral("yyyyMMdd"));
-            if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-        }
-        *ok = dt.isValid();
-        return dt;
+        *ok = date.isValid() && time.isValid();
+        return QDateTime(date, time);
     }
     default:
         if (IsBinary(t)) {
@@ -210,6 +250,7 @@ void TClientDataSet::ParsePacket(const QByteArray& bytes, const QString& source)
             int size = attr("width", "WIDTH").toInt();
             bool required = attr("required", "REQUIRED").compare(u"true", Qt::CaseInsensitive) == 0;
             columnByName.insert(name.toLower(), int(defs.size()));
+            columnByName.insert(name, int(defs.size()));
             defs.push_back({name, sp->type, size, required});
         } else if (tag == u"ROW") {
             if (!sawFields) fail(QStringLiteral("ROW before the field descriptions"));
@@ -218,7 +259,9 @@ void TClientDataSet::ParsePacket(const QByteArray& bytes, const QString& source)
             std::unique_ptr<QVariant[]> row(new QVariant[std::max<size_t>(defs.size(), 1)]);
             for (const QXmlStreamAttribute& a : attrs) {
                 if (a.name() == u"RowState") continue;
-                auto it = columnByName.constFind(a.name().toString().toLower());
+                QString attrName = a.name().toString();
+                auto it = columnByName.constFind(attrName);
+                if (it == columnByName.constEnd()) it = columnByName.constFind(attrName.toLower());
                 if (it == columnByName.constEnd()) fail(QStringLiteral("row %1 has a value for the unknown field \"%2\"").arg(rows.size() + 1).arg(a.name()));
                 const Def& d = defs[size_t(*it)];
                 bool ok;

@@ -3,6 +3,7 @@
 #include "FilterExpression.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <cmath>
 
 namespace data {
@@ -29,22 +30,26 @@ bool IsTemporal(const QVariant& v)
 
 QDateTime ToDateTime(const QVariant& v, bool* ok)
 {
+    // Wall-clock values: compared as they read, in UTC so no time zone rules apply.
     *ok = true;
     switch (v.typeId()) {
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    case QMetaType::QDateTime: {
+        QDateTime d = v.toDateTime();
+        return QDateTime(d.date(), d.time(), Qt::UTC);
+    }
+    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC);
     default: break;
     }
     QString s = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss",
                           "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss"}) {
         QDateTime d = QDateTime::fromString(s, QLatin1String(f));
-        if (d.isValid()) return d;
+        if (d.isValid()) return QDateTime(d.date(), d.time(), Qt::UTC);
     }
     for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
         QTime t = QTime::fromString(s, QLatin1String(f));
-        if (t.isValid()) return QDateTime(QDate(1899, 12, 30), t);
+        if (t.isValid()) return QDateTime(QDate(1899, 12, 30), t, Qt::UTC);
     }
     *ok = false;
     return {};
@@ -61,6 +66,10 @@ int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive, bo
             return x < y ? -1 : x > y ? 1 : 0;
         }
         double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+        QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : x > y ? 1 : 0;
     }
     if (IsTemporal(a) || IsTemporal(b)) {
@@ -105,8 +114,20 @@ using NodePtr = std::unique_ptr<FilterNode>;
 
 struct Const : FilterNode {
     QVariant v;
+    mutable QVariant asDate;  // the text read as a date, once
+    mutable bool dateTried = false;
     explicit Const(QVariant x) : v(std::move(x)) {}
     QVariant Eval(const QVariant*) const override { return v; }
+    const QVariant& DateValue() const
+    {
+        if (!dateTried) {
+            dateTried = true;
+            bool ok;
+            QDateTime d = ToDateTime(v, &ok);
+            if (ok) asDate = d.time() == QTime(0, 0) && v.toString().trimmed().size() <= 10 ? QVariant(d.date()) : QVariant(d);
+        }
+        return asDate.isValid() ? asDate : v;
+    }
 };
 
 struct Column : FilterNode {
@@ -121,7 +142,13 @@ struct Binary : FilterNode {
     Op op;
     NodePtr l, r;
     bool ci;
-    Binary(Op o, NodePtr a, NodePtr b, bool c) : op(o), l(std::move(a)), r(std::move(b)), ci(c) {}
+    const Const* lConst;
+    const Const* rConst;
+    Binary(Op o, NodePtr a, NodePtr b, bool c)
+        : op(o), l(std::move(a)), r(std::move(b)), ci(c), lConst(dynamic_cast<const Const*>(l.get())),
+          rConst(dynamic_cast<const Const*>(r.get()))
+    {
+    }
     QVariant Eval(const QVariant* row) const override
     {
         if (op == Op::And || op == Op::Or) {
@@ -138,6 +165,9 @@ struct Binary : FilterNode {
         if (IsNull(a) || IsNull(b)) return {};
         switch (op) {
         case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
+            // A date written as text is read once, not for every row.
+            if (rConst && b.typeId() == QMetaType::QString && IsTemporal(a)) b = rConst->DateValue();
+            if (lConst && a.typeId() == QMetaType::QString && IsTemporal(b)) a = lConst->DateValue();
             bool ok;
             int c = CompareValues(a, b, ci, &ok);
             if (!ok) return op == Op::Ne;
@@ -216,7 +246,9 @@ struct IsNullTest : FilterNode {
 struct Like : FilterNode {
     NodePtr e, pattern;
     bool negated, ci;
-    mutable QString lastPattern;
+    enum class Kind { None, Exact, Prefix, Suffix, Contains, Regex };
+    mutable Kind kind = Kind::None;
+    mutable QString lastPattern, literal, rePattern;
     mutable QRegularExpression re;
     Like(NodePtr x, NodePtr p, bool n, bool c) : e(std::move(x)), pattern(std::move(p)), negated(n), ci(c) {}
     QVariant Eval(const QVariant* row) const override
@@ -224,7 +256,30 @@ struct Like : FilterNode {
         QVariant v = e->Eval(row), p = pattern->Eval(row);
         if (IsNull(v) || IsNull(p)) return {};
         QString ps = p.toString();
-        if (ps != lastPattern || !re.isValid() || re.pattern().isEmpty()) {
+        if (ps != lastPattern || kind == Kind::None) {
+            lastPattern = ps;
+            // Plain prefixes, suffixes and infixes need no regular expression.
+            QString inner = ps;
+            bool lead = inner.startsWith(u'%'), trail = inner.endsWith(u'%') && inner.size() > (lead ? 1 : 0);
+            if (lead) inner.remove(0, 1);
+            if (trail) inner.chop(1);
+            static const QRegularExpression wild(QStringLiteral("[%_*?]"));
+            if (!inner.contains(wild)) {
+                literal = inner;
+                kind = lead && trail ? Kind::Contains : lead ? Kind::Suffix : trail ? Kind::Prefix : Kind::Exact;
+            } else kind = Kind::Regex;
+        }
+        if (kind != Kind::Regex) {
+            QString text = v.toString();
+            Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            bool m = kind == Kind::Prefix ? text.startsWith(literal, cs)
+                   : kind == Kind::Suffix ? text.endsWith(literal, cs)
+                   : kind == Kind::Contains ? text.contains(literal, cs)
+                                            : text.compare(literal, cs) == 0;
+            return m != negated;
+        }
+        if (!re.isValid() || re.pattern().isEmpty() || rePattern != ps) {
+            rePattern = ps;
             QString rx;
             for (QChar c : ps) {
                 if (c == u'%' || c == u'*') rx += QStringLiteral(".*");
@@ -234,7 +289,6 @@ struct Like : FilterNode {
             re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
                                     QRegularExpression::DotMatchesEverythingOption
                                         | (ci ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption));
-            lastPattern = ps;
         }
         return re.match(v.toString()).hasMatch() != negated;
     }

@@ -234,6 +234,15 @@ void TZConnection::ApplySessionSettings()
     } else if (driver_ == u"QMYSQL") {
         if (const char* iso = IsolationSql(isolation_))
             run(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL ") + QLatin1String(iso));
+        bytesPerChar_ = 1;
+        if (q.exec(QStringLiteral("SELECT MAXLEN FROM information_schema.CHARACTER_SETS "
+                                  "WHERE CHARACTER_SET_NAME = @@character_set_results"))
+            && q.next())
+            bytesPerChar_ = std::max(1, q.value(0).toInt());
+    } else if (driver_ == u"QIBASE") {
+        // Qt talks to Firebird in UTF-8 unless the properties choose another set.
+        QString ctype = properties_->Values(QStringLiteral("ISC_DPB_LC_CTYPE"));
+        bytesPerChar_ = ctype.isEmpty() || ctype.compare(u"UTF8", Qt::CaseInsensitive) == 0 ? 4 : 1;
     } else if (driver_ == u"QSQLITE") {
         run(QStringLiteral("PRAGMA foreign_keys = ON"));
     }

@@ -65,6 +65,8 @@ public:
     // The Qt connection, for the datasets. Throws when not connected.
     QSqlDatabase SqlDatabase() const;
     QString DriverName() const { return driver_; }
+    // Bytes per character of the connection's character set, as column lengths count them.
+    int BytesPerChar() const { return bytesPerChar_; }
     // Quotes an identifier ("schema.table" part by part) for this connection's server.
     QString QuoteIdentifier(const QString& name, bool table) const;
     // A message naming the connection, with the server's text, never the password.
@@ -93,6 +95,7 @@ private:
     bool connected_ = false;
     bool connectAfterLoad_ = false;
     bool inTransaction_ = false;
+    int bytesPerChar_ = 1;
     QString connectionName_, driver_;
     std::vector<TZAbstractRODataset*> dataSets_;
 };

@@ -211,11 +211,39 @@ void TZAbstractRODataset::OpenSource()
         d->SetName(name);
         TFieldType t = FieldTypeOf(f, connection_->DriverName());
         d->SetDataType(t);
-        d->SetSize(t == ftString && f.length() > 0 ? f.length() : 0);
+        int bpc = connection_->BytesPerChar();
+        d->SetSize(t == ftString && f.length() > 0 ? (f.length() % bpc == 0 ? f.length() / bpc : f.length()) : 0);
         d->SetRequired(f.requiredStatus() == QSqlField::Required);
         d->SetPrecision(f.precision() > 0 ? f.precision() : 0);
     }
     defs->EndUpdate();
+    convertColumn_.assign(size_t(rec.count()), 0);
+    if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
+}
+
+void TZAbstractRODataset::DescribeSqliteColumns()
+{
+    QString table = UpdateTable();
+    if (table.isEmpty()) return;
+    QSqlQuery info(connection_->SqlDatabase());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(connection_->QuoteIdentifier(table, true)))) return;
+    static const QRegularExpression sized(QStringLiteral("^\\s*(?:N?VAR)?CHAR(?:ACTER)?(?:\\s+VARYING)?\\s*\\(\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    while (info.next()) {
+        int col = FieldDefs()->IndexOf(info.value(1).toString());
+        if (col < 0) continue;
+        TFieldDef* d = FieldDefs()->Items(col);
+        if (d->DataType() != ftString) continue;
+        QString type = info.value(2).toString().trimmed().toUpper();
+        auto m = sized.match(type);
+        if (m.hasMatch()) d->SetSize(m.captured(1).toInt());
+        else if (type == u"TEXT" || type == u"CLOB" || type.startsWith(u"LONG")) d->SetDataType(ftMemo);
+        else if (type == u"DATE") d->SetDataType(ftDate);
+        else if (type == u"TIME") d->SetDataType(ftTime);
+        else if (type == u"DATETIME" || type == u"TIMESTAMP") d->SetDataType(ftDateTime);
+        else continue;
+        if (d->DataType() == ftDate || d->DataType() == ftTime || d->DataType() == ftDateTime) convertColumn_[size_t(col)] = 1;
+    }
 }
 
 bool TZAbstractRODataset::FetchRow(QVariant* values)
@@ -234,6 +262,18 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
         QVariant v = query_->value(i);
         values[i] = v.isNull() ? QVariant() : std::move(v);
     }
+    if (!convertColumn_.empty())
+        for (int i = 0; i < n; ++i)
+            if (convertColumn_[size_t(i)] && values[i].typeId() == QMetaType::QString) {
+                // SQLite keeps dates as text; a text that is no date stays as it is.
+                QString t = values[i].toString();
+                if (t.size() > 10 && t[10] == u' ') t[10] = u'T';
+                TFieldType type = FieldDefs()->Items(i)->DataType();
+                QVariant d = type == ftDate ? QVariant(QDate::fromString(t.left(10), Qt::ISODate))
+                           : type == ftTime ? QVariant(QTime::fromString(t, Qt::ISODateWithMs))
+                                            : QVariant(QDateTime::fromString(t, Qt::ISODateWithMs));
+                if (d.isValid() && !d.isNull() && (type != ftDate || d.toDate().isValid())) values[i] = d;
+            }
     return true;
 }
 
@@ -287,7 +327,7 @@ void TZAbstractDataset::Notification(TComponent* c, TOperation op)
     TZAbstractRODataset::Notification(c, op);
 }
 
-QString TZAbstractDataset::UpdateTable() const
+QString TZAbstractRODataset::UpdateTable() const
 {
     // A single-table SELECT names its table after FROM.
     static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+((?:"[^"]+"|`[^`]+`|[\w$]+)(?:\.(?:"[^"]+"|`[^`]+`|[\w$]+))?)\s*(?:$|where|order|group|having|limit|;|as\s+\w+\s*(?:$|where|order)|\w+\s*(?:$|where|order)))"),

@@ -93,6 +93,11 @@ protected:
     int RunStatement(const QString& sql, const QVariantList& values, const QString& what);
     QString ErrorPrefix() const;
     void RefreshParams();
+    // The one table the rows come from (and posted rows go to); empty when it cannot be told.
+    virtual QString UpdateTable() const;
+    // SQLite reports little of its columns; their declared types tell more.
+    void DescribeSqliteColumns();
+    std::vector<uint8_t> convertColumn_;  // columns whose text values are read as dates or times
 
     std::unique_ptr<QSqlQuery> query_;
 
@@ -115,8 +120,6 @@ public:
     void Notification(TComponent* c, TOperation op) override;
 
 protected:
-    // The table that posted rows are written to; empty when it cannot be told.
-    virtual QString UpdateTable() const;
     void WriteRow(const QVariant* old, QVariant* values) override;
     void RemoveRow(const QVariant* values) override;
 

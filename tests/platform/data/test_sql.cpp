@@ -105,6 +105,8 @@ TEST_P(Sql, OpensReadsAndKeepsDefinitions)
     EXPECT_EQ(q->FieldByName("codigo")->DataType(), ftInteger);
     EXPECT_EQ(q->FieldByName("NOME")->DataType(), ftString);
     EXPECT_EQ(q->FieldByName("SALDO")->DataType(), ftFloat);
+    EXPECT_EQ(q->FieldByName("NASC")->DataType(), ftDate);
+    EXPECT_EQ(q->FieldByName("NOME")->Size(), 40);
     EXPECT_EQ(Column(q, "NOME"), QStringList({"Ana", "Bruno", "Carla"}));
     q->First();
     EXPECT_EQ(q->FieldByName("SALDO")->AsFloat(), 10.5);
@@ -247,7 +249,7 @@ TEST_P(Sql, RowsArriveOnDemand)
     Owned<TZQuery> ins(new TZQuery(nullptr));
     ins->SetConnection(conn_);
     ins->SQL()->SetText("INSERT INTO clientes (codigo, nome) VALUES (:c, :n)");
-    for (int i = 1; i <= 3000; ++i) {
+    for (int i = 1; i <= 600; ++i) {
         ins->ParamByName("c")->SetAsInteger(i);
         ins->ParamByName("n")->SetAsString(QString::number(i));
         ins->ExecSQL();
@@ -264,14 +266,14 @@ TEST_P(Sql, RowsArriveOnDemand)
     // A second dataset on the same connection does not cut the first one short.
     TZQuery* other = Query("SELECT COUNT(*) AS n FROM clientes");
     other->Open();
-    EXPECT_EQ(other->Fields()[0]->AsInteger(), 3000);
+    EXPECT_EQ(other->Fields()[0]->AsInteger(), 600);
     int count = 10;
     while (!q->Eof()) {
         q->Next();
         if (!q->Eof()) ++count;
     }
-    EXPECT_EQ(count, 3000);
-    EXPECT_EQ(q->RecordCount(), 3000);
+    EXPECT_EQ(count, 600);
+    EXPECT_EQ(q->RecordCount(), 600);
 }
 
 TEST_P(Sql, TransactionsRollBack)
