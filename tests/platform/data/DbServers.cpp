@@ -20,9 +20,26 @@ namespace {
 
 const QString Password = QStringLiteral("velmora-test-pw");
 
-QString Root() { return QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/data/servers"); }
-
 bool AsRoot() { return geteuid() == 0; }
+
+// Server data lives under the build tree. Under root the servers run as nobody,
+// who may not be able to reach a build tree inside a private home folder; then
+// a fixed folder in /tmp named after the build tree takes its place.
+QString Root()
+{
+    static const QString root = [] {
+        QString inTree = QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/data/servers");
+        QDir().mkpath(inTree);
+        if (!AsRoot()) return inTree;
+        QProcess p;
+        p.start("runuser", {"-u", "nobody", "--", "test", "-x", inTree});
+        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return inTree;
+        QString tmp = QStringLiteral("/tmp/velmora-dbtest-%1").arg(qHash(QStringLiteral(VELMORA_BINARY_DIR)), 0, 16);
+        QDir().mkpath(tmp);
+        return tmp;
+    }();
+    return root;
+}
 
 // Servers refuse to run as root; under root (CI) they run as nobody.
 QStringList AsServerUser(const QString& program, const QStringList& args)
