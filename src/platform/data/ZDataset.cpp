@@ -176,7 +176,8 @@ void TZAbstractRODataset::OpenSource()
     if (text.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: The SQL statement is empty").arg(ErrorPrefix()));
     connection_->BeforeStatement(this);
     QStringList names;
-    QString sql = data::ParseParams(text, names);
+    // Without ParamCheck the text goes as written (procedure bodies hold their own colons).
+    QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
     query_ = std::make_unique<QSqlQuery>(db);
     query_->setForwardOnly(true);
     query_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -306,7 +307,7 @@ void TZAbstractRODataset::ExecSQL()
     QStringList names;
     QString text = SelectStatement();
     if (text.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: The SQL statement is empty").arg(ErrorPrefix()));
-    QString sql = data::ParseParams(text, names);
+    QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
     QVariantList values;
     for (const QString& n : names) values << params_->ParamByName(n)->Value();
     rowsAffected_ = RunStatement(sql, values, ErrorPrefix());
@@ -469,19 +470,46 @@ QString TZAbstractTable::SelectStatement() const
     return QStringLiteral("SELECT * FROM ") + Connection()->QuoteIdentifier(tableName_, true);
 }
 
+// MySQL returns no rows from a prepared CALL: the values go into session
+// variables through bound statements, and the CALL names the variables.
+bool TZStoredProc::ThroughVariables() const
+{
+    return Connection() && Connection()->Connected() && Connection()->DriverName() == u"QMYSQL";
+}
+
+void TZStoredProc::SetVariables()
+{
+    for (int i = 0, n = 0; i < Params()->Count(); ++i) {
+        TParam* p = Params()->Items(i);
+        if (p->ParamType() == ptResult || p->ParamType() == ptOutput) continue;
+        RunStatement(QStringLiteral("SET @velmora_p%1 = ?").arg(++n), {p->Value()}, ErrorPrefix());
+    }
+}
+
+void TZStoredProc::OpenSource()
+{
+    if (ThroughVariables()) SetVariables();
+    TZAbstractDataset::OpenSource();
+}
+
+void TZStoredProc::ExecProc()
+{
+    if (ThroughVariables()) SetVariables();
+    ExecSQL();
+}
+
 QString TZStoredProc::SelectStatement() const
 {
     if (procName_.isEmpty()) return {};
     QStringList marks;
-    for (int i = 0; i < Params()->Count(); ++i)
+    for (int i = 0, n = 0; i < Params()->Count(); ++i)
         if (Params()->Items(i)->ParamType() != ptResult && Params()->Items(i)->ParamType() != ptOutput)
-            marks << u':' + Params()->Items(i)->Name();
+            marks << (ThroughVariables() ? QStringLiteral("@velmora_p%1").arg(++n) : u':' + Params()->Items(i)->Name());
     QString name = Connection() && Connection()->Connected() ? Connection()->QuoteIdentifier(procName_, true) : procName_;
     bool call = Connection() && Connection()->Connected() && Connection()->DriverName() == u"QMYSQL";
     return (call ? QStringLiteral("CALL %1(%2)") : QStringLiteral("SELECT * FROM %1(%2)")).arg(name, marks.join(QStringLiteral(", ")));
 }
 
-void TZStoredProc::ExecProc() { ExecSQL(); }
 
 TZUpdateSQL::TZUpdateSQL(TComponent* owner)
     : TComponent(owner), modify_(std::make_unique<TStringList>()), insert_(std::make_unique<TStringList>()),

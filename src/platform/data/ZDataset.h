@@ -171,12 +171,16 @@ public:
     const QString& StoredProcName() const { return procName_; }
     void SetStoredProcName(const QString& n) { CheckInactive(); procName_ = n; }
     void ExecProc();
+    bool CanModify() const override { return false; }
 
 protected:
     QString SelectStatement() const override;
     QString UpdateTable() const override { return {}; }
+    void OpenSource() override;
 
 private:
+    bool ThroughVariables() const;
+    void SetVariables();
     QString procName_;
 };
 

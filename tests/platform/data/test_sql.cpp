@@ -393,3 +393,46 @@ TEST(PostgreSql, CatalogIsTheSearchPathAndSchemasAreListed)
 }
 
 } // namespace
+
+namespace {
+
+// Stored procedures: selectable ones on PostgreSQL and Firebird, CALL on MariaDB.
+class Procedures : public Sql {};
+
+TEST_P(Procedures, StoredProcedureReturnsRowsForItsParameters)
+{
+    const QString kind = GetParam();
+    Owned<TZQuery> ddl(new TZQuery(nullptr));
+    ddl->SetConnection(conn_);
+    ddl->SetParamCheck(false);
+    if (kind == u"postgresql") {
+        ddl->SQL()->SetText("CREATE OR REPLACE FUNCTION saldo_de(p integer) RETURNS TABLE(nome varchar, saldo float) "
+                            "AS $$ SELECT nome, saldo FROM clientes WHERE codigo >= p ORDER BY codigo $$ LANGUAGE sql");
+    } else if (kind == u"mariadb") {
+        Exec("DROP PROCEDURE IF EXISTS saldo_de");
+        ddl->SQL()->SetText("CREATE PROCEDURE saldo_de(IN p INT) SELECT nome, saldo FROM clientes WHERE codigo >= p "
+                            "ORDER BY codigo");
+    } else {
+        ddl->SQL()->SetText("CREATE OR ALTER PROCEDURE saldo_de (p INTEGER) RETURNS (nome VARCHAR(40), saldo FLOAT) AS "
+                            "BEGIN FOR SELECT nome, saldo FROM clientes WHERE codigo >= :p ORDER BY codigo "
+                            "INTO :nome, :saldo DO SUSPEND; END");
+    }
+    ddl->ExecSQL();
+    auto* sp = new TZStoredProc(owner_.get());
+    sp->SetConnection(conn_);
+    sp->SetStoredProcName("saldo_de");
+    sp->Params()->CreateParam(ftInteger, "p", ptInput)->SetValue(2);
+    sp->Open();
+    EXPECT_EQ(Column(sp, "NOME"), QStringList({"Bruno", "Carla"}));
+    EXPECT_THROW(sp->Edit(), EDatabaseError);  // no table to write to
+    sp->Params()->ParamByName("P")->SetValue(3);
+    sp->Close();
+    sp->Open();
+    EXPECT_EQ(Column(sp, "NOME"), QStringList({"Carla"}));
+    EXPECT_EQ(Names().size(), 3);  // the connection goes on after the call
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, Procedures, ::testing::Values("postgresql", "mariadb", "firebird"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
