@@ -202,3 +202,38 @@ TEST(Fields, ThePasswordNeverReachesAStream)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Fields, ClientDataSetDefinitionsAndFileNameAreStreamed)
+{
+    data::RegisterDataClasses();
+    rtti::RegisterClass(Holder::StaticClass());
+    Owned<Holder> form(new Holder(nullptr));
+    form->SetName("Form1");
+    auto* cds = new TClientDataSet(form.get());
+    cds->SetName("Parametros");
+    cds->SetFileName("P_ParametrosDados.cds");
+    cds->FieldDefs()->Add("DataInicial", ftDate);
+    cds->FieldDefs()->Add("Estado", ftString, 2);
+    QByteArray stream;
+    TWriter w(stream);
+    w.WriteRootComponent(form.get());
+    QByteArray text = streaming::ObjectsBinaryToText(stream);
+    EXPECT_TRUE(text.contains("FileName = 'P_ParametrosDados.cds'")) << text.toStdString();
+    Owned<Holder> copy(new Holder(nullptr));
+    TReader r(stream);
+    r.ReadRootComponent(copy.get());
+    auto* back = FindComponentAs<TClientDataSet>(copy.get(), "Parametros");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->FileName(), "P_ParametrosDados.cds");
+    ASSERT_EQ(back->FieldDefs()->Count(), 2);
+    EXPECT_EQ(back->FieldDefs()->Items(1)->Name(), "Estado");
+    EXPECT_EQ(back->FieldDefs()->Items(1)->Size(), 2);
+    EXPECT_EQ(back->FieldDefs()->Items(0)->DataType(), ftDate);
+    back->SetFileName({});
+    back->CreateDataSet();
+    EXPECT_EQ(back->FieldByName("ESTADO")->Size(), 2);
+}
+
+} // namespace

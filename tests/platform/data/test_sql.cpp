@@ -347,9 +347,14 @@ TEST(PostgreSql, CatalogIsTheSearchPathAndSchemasAreListed)
     c->SetDatabase(b.database);
     c->SetUser(b.user);
     c->SetPassword(b.password);
+    c->SetTransactIsolationLevel(tiSerializable);
     c->Connect();
     Owned<TZQuery> q(new TZQuery(nullptr));
     q->SetConnection(c.get());
+    q->SQL()->SetText("SHOW transaction_isolation");
+    q->Open();
+    EXPECT_EQ(q->Fields()[0]->AsString(), "serializable");
+    q->Close();
     q->SQL()->SetText("DROP SCHEMA IF EXISTS \"Filial 2\" CASCADE; CREATE SCHEMA \"Filial 2\"; "
                       "CREATE TABLE \"Filial 2\".vendas (id INTEGER PRIMARY KEY, valor INTEGER); "
                       "INSERT INTO \"Filial 2\".vendas VALUES (1, 42)");
