@@ -346,3 +346,36 @@ TEST_F(Engine, MasterDetailFollowsTheMaster)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataSource, TellsStateChangesAndGoesQuietWhenDisabled)
+{
+    Owned<TComponent> owner(new TComponent(nullptr));
+    TClientDataSet* ds = MakePeople(owner.get(), {{1, "Ana", 1, {}}, {2, "Bia", 2, {}}});
+    auto* src = new TDataSource(owner.get());
+    QStringList states;
+    int changes = 0;
+    src->OnStateChange = MethodRef("State", [&](QVariantList&) { states << rtti::TypeOf<TDataSetState>()->EnumName(src->State()); });
+    src->OnDataChange = MethodRef("Data", [&](QVariantList&) { ++changes; });
+    src->SetDataSet(ds);
+    ds->Edit();
+    ds->Cancel();
+    ds->Close();
+    EXPECT_EQ(states, QStringList({"dsBrowse", "dsEdit", "dsBrowse", "dsInactive"}));
+    ds->CreateDataSet();
+    int before = changes;
+    src->SetEnabled(false);
+    EXPECT_EQ(src->State(), dsInactive);
+    ds->Append();
+    ds->Cancel();
+    EXPECT_EQ(changes, before);
+    src->SetEnabled(true);
+    EXPECT_GT(changes, before);
+    ds->Free();  // the source forgets a freed dataset
+    EXPECT_EQ(src->DataSet(), nullptr);
+    src->OnStateChange.Clear();
+    src->OnDataChange.Clear();
+}
+
+} // namespace
