@@ -164,7 +164,7 @@ TEST_F(ClientFiles, WordFieldsUseThePlatformSpelling)
     EXPECT_EQ(back->FieldByName("Valor")->DataType(), ftWord);
 }
 
-TEST_F(ClientFiles, DelphiSpellingsAreRead)
+TEST_F(ClientFiles, OtherWritersSpellingsAreRead)
 {
     QByteArray packet =
         "\xEF\xBB\xBF<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
