@@ -18,6 +18,8 @@ PACKAGES=(
   openbox x11-utils xdotool
   # Qt's own dialogs in Portuguese
   qt6-translations-l10n
+  # database servers and engines the data tests start themselves; FreeTDS for ODBC
+  mariadb-server firebird3.0-server-core firebird3.0-utils tdsodbc
   # reference tools for component streams
   fp-compiler fp-units-fcl
 )

@@ -1,0 +1,557 @@
+#pragma once
+// Datasets and fields: one in-memory engine (row buffers, states, navigation,
+// fields, client-side filters, master-detail) under every dataset class. A
+// descendant only says how rows arrive (FetchRow) and how posted changes leave
+// (WriteRow / RemoveRow); the engine does the rest.
+#include "platform/rtti/Collection.h"
+#include "platform/rtti/Component.h"
+#include "platform/rtti/Strings.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+VELMORA_EXCEPTION(EDatabaseError, Exception);
+
+VCL_ENUM(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
+         ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
+         ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
+         ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
+         ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd)
+VCL_ENUM(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
+VCL_ENUM(TDataSetState, dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter,
+         dsNewValue, dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening)
+// The field alignment shares its stored names with the controls' alignment.
+VCL_ENUM_NAMED(TFieldAlignment, "taLeftJustify, taRightJustify, taCenter",
+               faLeftJustify, faRightJustify, faCenter)
+VCL_ENUM(TFilterOption, foCaseInsensitive, foNoPartialCompare)
+VCL_SET(TFilterOptions, TFilterOption)
+
+class TDataSet;
+class TDataSource;
+class TField;
+
+// ----- field definitions ---------------------------------------------------------------
+
+class TFieldDef : public TCollectionItem {
+    VCL_DECLARE_CLASS(TFieldDef)
+public:
+    const QString& Name() const { return name_; }
+    void SetName(const QString& n) { name_ = n; }
+    TFieldType DataType() const { return dataType_; }
+    void SetDataType(TFieldType t) { dataType_ = t; }
+    int Size() const { return size_; }
+    void SetSize(int s) { size_ = s; }
+    bool Required() const { return required_; }
+    void SetRequired(bool r) { required_ = r; }
+    int Precision() const { return precision_; }
+    void SetPrecision(int p) { precision_ = p; }
+    QString DisplayName() const override { return name_; }
+
+private:
+    QString name_;
+    TFieldType dataType_ = ftUnknown;
+    int size_ = 0;
+    int precision_ = 0;
+    bool required_ = false;
+};
+
+class TFieldDefs : public TCollection {
+    VCL_DECLARE_CLASS(TFieldDefs)
+public:
+    explicit TFieldDefs(TDataSet* dataSet = nullptr);
+    TFieldDef* Items(int i) const { return ItemAs<TFieldDef>(i); }
+    TFieldDef* operator[](int i) const { return Items(i); }
+    TFieldDef* AddFieldDef() { return static_cast<TFieldDef*>(TCollection::Add()); }
+    void Add(const QString& name, TFieldType type, int size = 0, bool required = false);
+    int IndexOf(const QString& name) const;  // case-insensitive; -1 when absent
+    TFieldDef* Find(const QString& name) const;  // throws EDatabaseError
+    // Reads the definitions again from the dataset's source.
+    void Update();
+
+private:
+    TDataSet* dataSet_;
+};
+
+// ----- fields --------------------------------------------------------------------------
+
+class TField : public TComponent {
+    VCL_DECLARE_CLASS(TField)
+public:
+    explicit TField(TComponent* owner);
+    ~TField() override;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* ds);
+    const QString& FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& n);
+    TFieldKind FieldKind() const { return fieldKind_; }
+    void SetFieldKind(TFieldKind k);
+    bool Calculated() const { return fieldKind_ == fkCalculated; }
+    void SetCalculated(bool c) { SetFieldKind(c ? fkCalculated : fkData); }
+    bool Lookup() const { return fieldKind_ == fkLookup; }
+    TFieldType DataType() const { return dataType_; }
+    int Size() const { return size_; }
+    void SetSize(int s);  // refused with a non-zero size on fixed-size classes
+    int FieldNo() const { return fieldNo_ + 1; }
+    int Index() const;
+
+    QString DisplayLabel() const { return displayLabel_.isEmpty() ? fieldName_ : displayLabel_; }
+    void SetDisplayLabel(const QString& s) { displayLabel_ = s; }
+    QString StoredDisplayLabel() const { return displayLabel_; }
+    QString DisplayName() const { return DisplayLabel(); }
+    int DisplayWidth() const { return displayWidth_ >= 0 ? displayWidth_ : DefaultWidth(); }
+    void SetDisplayWidth(int w) { displayWidth_ = w; }
+    TFieldAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TFieldAlignment a) { alignment_ = a; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+    bool Required() const { return required_; }
+    void SetRequired(bool r) { required_ = r; }
+    const QString& DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const QString& f) { displayFormat_ = f; }
+    const QString& EditFormat() const { return editFormat_; }
+    void SetEditFormat(const QString& f) { editFormat_ = f; }
+
+    // Lookup settings, resolved whenever the value is read.
+    TDataSet* LookupDataSet() const { return lookupDataSet_; }
+    void SetLookupDataSet(TDataSet* ds);
+    const QString& KeyFields() const { return keyFields_; }
+    void SetKeyFields(const QString& s) { keyFields_ = s; }
+    const QString& LookupKeyFields() const { return lookupKeyFields_; }
+    void SetLookupKeyFields(const QString& s) { lookupKeyFields_ = s; }
+    const QString& LookupResultField() const { return lookupResultField_; }
+    void SetLookupResultField(const QString& s) { lookupResultField_ = s; }
+
+    // Values. A null value is an invalid QVariant.
+    QVariant Value() const;
+    void SetValue(const QVariant& v);
+    bool IsNull() const { return !Value().isValid() || Value().isNull(); }
+    void Clear() { SetValue(QVariant()); }
+    QString AsString() const;
+    void SetAsString(const QString& s);
+    int AsInteger() const;
+    void SetAsInteger(int v) { SetValue(v); }
+    qint64 AsLargeInt() const;
+    void SetAsLargeInt(qint64 v) { SetValue(v); }
+    double AsFloat() const;
+    void SetAsFloat(double v) { SetValue(v); }
+    double AsCurrency() const { return AsFloat(); }
+    void SetAsCurrency(double v) { SetValue(v); }
+    bool AsBoolean() const;
+    void SetAsBoolean(bool v) { SetValue(v); }
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& v) { SetValue(v); }
+    QVariant AsVariant() const { return Value(); }
+    void SetAsVariant(const QVariant& v) { SetValue(v); }
+    QString DisplayText() const;  // formatted by DisplayFormat
+    QString Text() const;         // formatted by EditFormat
+
+    // Converts a value to the field's own type; throws EConvertError naming the field.
+    QVariant Convert(const QVariant& v) const;
+    bool IsFixedSize() const;
+
+    // Stream hooks: fields are written inside their dataset.
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* c) override;
+    void Notification(TComponent* c, TOperation op) override;
+
+    bool DisplayWidthSet() const { return displayWidth_ >= 0; }
+    // The precise type of a blob or a field made for a related type (ftFixedChar as a string).
+    void SetDataTypeInternal(TFieldType t) { dataType_ = t; }
+
+protected:
+    TField(TComponent* owner, TFieldType type, int size);
+    virtual int DefaultWidth() const;
+
+private:
+    friend class TDataSet;
+    TDataSet* dataSet_ = nullptr;
+    QString fieldName_;
+    TFieldKind fieldKind_ = fkData;
+    TFieldType dataType_ = ftUnknown;
+    int size_ = 0;
+    int fieldNo_ = -1;     // column in the row buffer; -1 for calculated and lookup fields
+    int calcSlot_ = -1;    // slot in the current record's calculated values
+    QString displayLabel_;
+    int displayWidth_ = -1;
+    TFieldAlignment alignment_ = faLeftJustify;
+    bool visible_ = true;
+    bool readOnly_ = false;
+    bool required_ = false;
+    QString displayFormat_, editFormat_;
+    TDataSet* lookupDataSet_ = nullptr;
+    QString keyFields_, lookupKeyFields_, lookupResultField_;
+    bool defaultField_ = false;  // made by the dataset on open, freed on close
+};
+
+#define VELMORA_FIELD_CLASS(Cls)            \
+    class Cls : public TField {             \
+        VCL_DECLARE_CLASS(Cls)              \
+    public:                                 \
+        explicit Cls(TComponent* owner);    \
+    protected:                              \
+        Cls(TComponent* owner, TFieldType t, int size) : TField(owner, t, size) {} \
+    };
+
+VELMORA_FIELD_CLASS(TStringField)
+VELMORA_FIELD_CLASS(TIntegerField)
+VELMORA_FIELD_CLASS(TFloatField)
+VELMORA_FIELD_CLASS(TBooleanField)
+VELMORA_FIELD_CLASS(TBCDField)
+VELMORA_FIELD_CLASS(TDateTimeField)
+VELMORA_FIELD_CLASS(TBytesField)
+VELMORA_FIELD_CLASS(TLargeintField)
+VELMORA_FIELD_CLASS(TArrayField)
+
+#define VELMORA_FIELD_SUBCLASS(Cls, Base)  \
+    class Cls : public Base {              \
+        VCL_DECLARE_CLASS(Cls)             \
+    public:                                \
+        explicit Cls(TComponent* owner);   \
+    protected:                             \
+        Cls(TComponent* owner, TFieldType t, int size) : Base(owner, t, size) {} \
+    };
+
+VELMORA_FIELD_SUBCLASS(TWideStringField, TStringField)
+VELMORA_FIELD_SUBCLASS(TSmallintField, TIntegerField)
+VELMORA_FIELD_SUBCLASS(TWordField, TIntegerField)
+VELMORA_FIELD_SUBCLASS(TAutoIncField, TIntegerField)
+VELMORA_FIELD_SUBCLASS(TCurrencyField, TFloatField)
+VELMORA_FIELD_SUBCLASS(TDateField, TDateTimeField)
+VELMORA_FIELD_SUBCLASS(TTimeField, TDateTimeField)
+VELMORA_FIELD_SUBCLASS(TVarBytesField, TBytesField)
+
+class TBlobField : public TField {
+    VCL_DECLARE_CLASS(TBlobField)
+public:
+    explicit TBlobField(TComponent* owner);
+    // The blob kind: ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftOraBlob, ftOraClob.
+    TFieldType BlobType() const { return DataType(); }
+    void SetBlobType(TFieldType t);
+
+protected:
+    TBlobField(TComponent* owner, TFieldType t, int size) : TField(owner, t, size) {}
+};
+VELMORA_FIELD_SUBCLASS(TMemoField, TBlobField)
+VELMORA_FIELD_SUBCLASS(TGraphicField, TBlobField)
+
+namespace data {
+// The field class for a field type; nullptr for types without one.
+const ::ClassInfo* FieldClassFor(TFieldType type);
+// A field of the class for `type`, owned by `owner`; nullptr for types without one.
+TField* CreateField(TFieldType type, TComponent* owner);
+} // namespace data
+
+// The dataset's fields in order.
+class TFields {
+public:
+    int Count() const { return int(list_.size()); }
+    TField* operator[](int i) const { return list_.at(size_t(i)); }
+    TField* Fields(int i) const { return list_.at(size_t(i)); }
+    TField* FindField(const QString& name) const;  // case-insensitive
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+private:
+    friend class TDataSet;
+    std::vector<TField*> list_;
+};
+
+// ----- datasets ------------------------------------------------------------------------
+
+VCL_ENUM(TDataEvent, deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
+         deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
+         deFocusControl, deParentScroll)
+VCL_ENUM(TLocateOption, loCaseInsensitive, loPartialKey)
+VCL_SET(TLocateOptions, TLocateOption)
+
+// A position a dataset can return to while the row exists.
+using TBookmark = const void*;
+
+namespace data {
+class FilterExpression;
+class MasterLink;
+} // namespace data
+
+class TDataSet : public TComponent {
+    VCL_DECLARE_CLASS(TDataSet)
+public:
+    explicit TDataSet(TComponent* owner);
+    ~TDataSet() override;
+    void BeforeDestruction() override;
+
+    // Opening and closing.
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return state_; }
+    void Refresh();
+
+    // Navigation. Rows arrive from the source only as far as navigation needs.
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty();
+    int RecNo() const;   // 1-based; 0 when there is no current record
+    void SetRecNo(int n);
+    int RecordCount();   // reads to the end
+    TBookmark GetBookmark() const;
+    void GotoBookmark(TBookmark b);
+    bool BookmarkValid(TBookmark b) const;
+    bool Locate(const QString& keyFields, const QVariantList& values, TLocateOptions options = {});
+    QVariant Lookup(const QString& keyFields, const QVariantList& values, const QString& resultField);
+
+    // Changing data.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();  // posts a pending edit
+    bool Modified() const { return modified_; }
+    // A modified record in edit or insert state, or cached changes not yet applied.
+    virtual bool UpdatesPending() const;
+    virtual bool CanModify() const { return !readOnly_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+
+    // Controls.
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Fields and their definitions.
+    TFieldDefs* FieldDefs() const { return fieldDefs_.get(); }
+    const TFields& Fields() const { return fields_; }
+    int FieldCount() const { return fields_.Count(); }
+    TField* FieldByName(const QString& name) const;  // throws EDatabaseError
+    TField* FindField(const QString& name) const;    // nullptr when absent
+    void GetFieldNames(TStrings* list);
+    QVariant FieldValues(const QString& name) const { return FieldByName(name)->Value(); }
+
+    // Client-side filtering and master-detail.
+    const QString& Filter() const { return filterText_; }
+    void SetFilter(const QString& text);  // a text that does not parse is refused while filtered
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool f);
+    TFilterOptions FilterOptions() const { return filterOptions_; }
+    void SetFilterOptions(TFilterOptions o);
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* ds);
+    const QString& MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString& s);
+    const QString& LinkedFields() const { return linkedFields_; }
+    void SetLinkedFields(const QString& s);
+
+    // Events.
+    MethodRef BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
+        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
+        BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+
+    // Stream hooks and ownership of fields.
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    void SetChildOrder(TComponent* child, int order) override;
+    void Loaded() override;
+    void Notification(TComponent* c, TOperation op) override;
+
+    // Engine entry points for fields, sources and links.
+    QVariant GetFieldValue(const TField* f) const;
+    void SetFieldValue(TField* f, const QVariant& v);
+    void AttachField(TField* f);
+    void DetachField(TField* f);
+    void AttachSource(TDataSource* s);
+    void DetachSource(TDataSource* s);
+    void DataEvent(TDataEvent event, TField* field = nullptr);
+    void MasterChanged();
+
+protected:
+    // Descendants: prepare the source and describe its columns in FieldDefs.
+    virtual void OpenSource() = 0;
+    // Fills `values` (FieldDefs().Count() entries) with the next row; false at the end.
+    virtual bool FetchRow(QVariant* values) = 0;
+    virtual void CloseSource() {}
+    // Runs before a close drops the rows (a client dataset writes its file); throwing keeps it open.
+    virtual void BeforeCloseData() {}
+    // Fills FieldDefs of a closed dataset; by default opens and closes the source.
+    virtual void InitFieldDefs();
+    // Writes a posted row to the source; `old` is nullptr for an inserted row. Throws to refuse.
+    virtual void WriteRow(const QVariant* old, QVariant* values) { (void)old; (void)values; }
+    virtual void RemoveRow(const QVariant* values) { (void)values; }
+    // Raises the error for an operation that needs an open dataset.
+    void CheckActive() const;
+    void CheckInactive() const;
+    QString DescribeSelf() const;
+    // Row storage, for datasets that keep their rows themselves (client datasets).
+    size_t LoadedRowCount() const { return rows_.size(); }
+    const QVariant* LoadedRow(size_t i) const { return rows_[i].get(); }
+    void AppendLoadedRow(std::unique_ptr<QVariant[]> row) { rows_.push_back(std::move(row)); }
+    void FetchAll();
+    int RowWidth() const { return width_; }
+    void DoEvent(const MethodRef& m);
+
+private:
+    friend class TFieldDefs;
+    friend class data::MasterLink;
+    using Row = std::unique_ptr<QVariant[]>;
+    bool FetchOne();
+    bool Matches(const QVariant* row) const;
+    void RebuildView();
+    bool ViewActive() const { return view_ != nullptr; }
+    size_t VisibleCount() const { return view_ ? view_->size() : rows_.size(); }
+    size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos; }
+    bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
+    QVariant* CurrentRow() const;
+    void DoOpen();
+    void DoClose();
+    void BindFields();
+    void FreeDefaultFields();
+    void SetState(TDataSetState s);
+    void Scrolled(size_t newPos, bool bof, bool eof);
+    void CalculateFields();
+    void CheckCanModify() const;
+    void BeginChange(TDataSetState target, size_t insertAt);
+    std::vector<int> ColumnsOf(const QString& names) const;
+    std::vector<int> FieldPositions(const QString& names, TDataSet* ds) const;
+    std::unique_ptr<data::FilterExpression> ParseFilter(const QString& text) const;
+    static bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool partial);
+
+    TDataSetState state_ = dsInactive;
+    std::unique_ptr<TFieldDefs> fieldDefs_;
+    TFields fields_;
+    std::vector<Row> rows_;
+    std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
+    int width_ = 0;
+    bool sourceDone_ = true;
+    size_t pos_ = 0;
+    bool bof_ = true, eof_ = true;
+    std::vector<QVariant> editBuf_;
+    size_t insertAt_ = 0;
+    bool modified_ = false;
+    bool readOnly_ = false;
+    std::vector<QVariant> calcValues_;
+    int disableCount_ = 0;
+    bool changedWhileDisabled_ = false;
+    std::vector<TDataSource*> sources_;
+    QString filterText_;
+    bool filtered_ = false;
+    TFilterOptions filterOptions_;
+    std::unique_ptr<data::FilterExpression> filterExpr_;
+    std::unique_ptr<data::MasterLink> masterLink_;
+    QString masterFields_, linkedFields_;
+    bool openAfterLoad_ = false;
+};
+
+// ----- data sources and links -------------------------------------------------------------
+
+class TDataLink;
+
+class TDataSource : public TComponent {
+    VCL_DECLARE_CLASS(TDataSource)
+public:
+    explicit TDataSource(TComponent* owner);
+    ~TDataSource() override;
+    void BeforeDestruction() override;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* ds);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool AutoEdit() const { return autoEdit_; }
+    void SetAutoEdit(bool a) { autoEdit_ = a; }
+    TDataSetState State() const { return dataSet_ && enabled_ ? dataSet_->State() : dsInactive; }
+    void Edit();  // puts the dataset in edit state when AutoEdit allows it
+
+    MethodRef OnDataChange, OnStateChange, OnUpdateData;
+
+    void Notification(TComponent* c, TOperation op) override;
+    void AddLink(TDataLink* l);
+    void RemoveLink(TDataLink* l);
+    // Called by the dataset.
+    void DataEvent(TDataEvent event, TField* field);
+
+private:
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    bool autoEdit_ = true;
+    TDataSetState lastState_ = dsInactive;
+    std::vector<TDataLink*> links_;
+};
+
+// The connection of a data-aware control to a data source. Controls override
+// the virtual hooks; the link keeps itself registered while it lives.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* s);
+    TDataSet* DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
+    bool Active() const;
+    bool Editing() const;
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+    bool Edit();  // true when the dataset is (now) in edit or insert state
+    void UpdateRecord();  // asks the control to write its value before a post
+
+    // Called by the data source.
+    void DataEvent(TDataEvent event, TField* field);
+
+protected:
+    virtual void ActiveChanged() {}
+    virtual void EditingChanged() {}
+    virtual void RecordChanged(TField*) {}
+    virtual void DataSetChanged() { RecordChanged(nullptr); }
+    virtual void DataSetScrolled(int) { DataSetChanged(); }
+    virtual void LayoutChanged() { DataSetChanged(); }
+    virtual void UpdateData() {}
+    virtual void CheckBrowseMode() {}
+
+private:
+    TDataSource* dataSource_ = nullptr;
+    bool readOnly_ = false;
+    bool active_ = false;
+    bool editing_ = false;
+    bool updating_ = false;
+};
+
+// A data link that follows one field by name (TDBEdit, TDBText, ...).
+class TFieldDataLink : public TDataLink {
+public:
+    const QString& FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& n);
+    TField* Field() const { return field_; }
+    std::function<void()> OnDataChange, OnEditingChange, OnUpdateData, OnActiveChange;
+
+protected:
+    void ActiveChanged() override;
+    void EditingChanged() override;
+    void RecordChanged(TField* f) override;
+    void LayoutChanged() override;
+    void UpdateData() override;
+
+private:
+    void UpdateField();
+    QString fieldName_;
+    TField* field_ = nullptr;
+};
+
+namespace data {
+// Every dataset, field and data source class that form files may hold; twice is harmless.
+void RegisterDataClasses();
+// The type of the events that receive the dataset.
+const TypeInfo* DataSetNotifyEventType();
+} // namespace data

@@ -1,0 +1,606 @@
+// The dataset engine: row buffers fetched on demand, the visible-row view of
+// filters and master-detail links, navigation, editing states and events.
+#include "DB.h"
+#include "FilterExpression.h"
+
+#include "platform/rtti/PropAccess.h"
+
+namespace data {
+// Follows the master data source and re-links the detail when the master moves.
+class MasterLink : public TDataLink {
+public:
+    explicit MasterLink(TDataSet* detail) : detail_(detail) {}
+    TDataSet* detail_;
+
+protected:
+    void ActiveChanged() override { detail_->MasterChanged(); }
+    void RecordChanged(TField* f) override
+    {
+        if (!f && DataSet() && DataSet()->State() == dsBrowse) detail_->MasterChanged();
+    }
+    void DataSetScrolled(int) override { detail_->MasterChanged(); }
+};
+} // namespace data
+
+namespace {
+QStringList SplitNames(const QString& s)
+{
+    QStringList out;
+    for (const QString& n : s.split(u';', Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty()) out << n.trimmed();
+    return out;
+}
+} // namespace
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fieldDefs_(std::make_unique<TFieldDefs>(this)) {}
+
+TDataSet::~TDataSet()
+{
+    // Persistent fields belong to the form; they only lose their dataset.
+    for (TField* f : std::vector<TField*>(fields_.list_)) f->dataSet_ = nullptr;
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->SetDataSet(nullptr);
+}
+
+void TDataSet::BeforeDestruction()
+{
+    if (Active()) {
+        try {
+            state_ = dsBrowse;
+            DoClose();
+        } catch (...) {
+        }
+    }
+    masterLink_.reset();
+    TComponent::BeforeDestruction();
+}
+
+QString TDataSet::DescribeSelf() const { return Name().isEmpty() ? ClassName() : Name(); }
+
+void TDataSet::DoEvent(const MethodRef& m)
+{
+    if (!m.HasCode()) return;
+    QVariantList args{QVariant::fromValue<TObject*>(this)};
+    m.Invoke(args);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(DescribeSelf()));
+}
+void TDataSet::CheckInactive() const
+{
+    if (Active()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(DescribeSelf()));
+}
+
+// ----- opening and closing ------------------------------------------------------------------
+
+void TDataSet::SetActive(bool value)
+{
+    if (IsLoading()) { openAfterLoad_ = value; return; }
+    if (value == Active()) return;
+    if (value) {
+        DoEvent(BeforeOpen);
+        DoOpen();
+        DoEvent(AfterOpen);
+        if (!Active()) return;
+        DoEvent(AfterScroll);
+    } else {
+        if (state_ == dsEdit || state_ == dsInsert) Cancel();
+        DoEvent(BeforeClose);
+        DoClose();
+        DoEvent(AfterClose);
+    }
+}
+
+void TDataSet::Loaded()
+{
+    TComponent::Loaded();
+    if (openAfterLoad_) {
+        openAfterLoad_ = false;
+        SetActive(true);
+    }
+}
+
+void TDataSet::DoOpen()
+{
+    state_ = dsOpening;
+    try {
+        OpenSource();
+        width_ = fieldDefs_->Count();
+        sourceDone_ = false;
+        BindFields();
+        if (filtered_ && !filterText_.trimmed().isEmpty()) filterExpr_ = ParseFilter(filterText_);
+        else filterExpr_.reset();
+        RebuildView();
+    } catch (...) {
+        state_ = dsInactive;
+        rows_.clear();
+        view_.reset();
+        filterExpr_.reset();
+        sourceDone_ = true;
+        try { CloseSource(); } catch (...) {}
+        FreeDefaultFields();
+        throw;
+    }
+    state_ = dsBrowse;
+    pos_ = 0;
+    bool any = EnsureVisible(0);
+    bof_ = true;
+    eof_ = !any;
+    CalculateFields();
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::DoClose()
+{
+    BeforeCloseData();
+    state_ = dsInactive;
+    modified_ = false;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    view_.reset();
+    editBuf_.clear();
+    calcValues_.clear();
+    sourceDone_ = true;
+    bof_ = eof_ = true;
+    FreeDefaultFields();
+    DataEvent(deUpdateState);
+    CloseSource();
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    CheckActive();
+    DoEvent(BeforeRefresh);
+    DoClose();
+    DoOpen();
+    DoEvent(AfterRefresh);
+}
+
+void TDataSet::InitFieldDefs()
+{
+    OpenSource();
+    CloseSource();
+}
+
+void TDataSet::BindFields()
+{
+    // Persistent fields fix the columns; without them every definition gets a field.
+    if (fields_.list_.empty()) {
+        for (int i = 0; i < fieldDefs_->Count(); ++i) {
+            TFieldDef* d = fieldDefs_->Items(i);
+            TField* f = data::CreateField(d->DataType(), this);
+            if (!f) f = data::CreateField(ftString, this);
+            f->defaultField_ = true;
+            f->fieldName_ = d->Name();
+            if (!f->IsFixedSize()) f->size_ = d->Size();
+            f->required_ = d->Required();
+            f->dataSet_ = this;
+            fields_.list_.push_back(f);
+        }
+    }
+    int calc = 0;
+    for (TField* f : fields_.list_) {
+        f->fieldNo_ = -1;
+        f->calcSlot_ = -1;
+        if (f->fieldKind_ == fkData) {
+            int i = fieldDefs_->IndexOf(f->fieldName_);
+            if (i < 0)
+                throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(DescribeSelf(), f->fieldName_));
+            f->fieldNo_ = i;
+        } else if (f->fieldKind_ == fkCalculated || f->fieldKind_ == fkInternalCalc) {
+            f->calcSlot_ = calc++;
+        } else if (f->fieldKind_ == fkLookup) {
+            if (!f->lookupDataSet_ || f->keyFields_.isEmpty() || f->lookupKeyFields_.isEmpty() || f->lookupResultField_.isEmpty())
+                throw EDatabaseError(QStringLiteral("%1: Lookup information for field '%2' is incomplete").arg(DescribeSelf(), f->fieldName_));
+        }
+    }
+    calcValues_.assign(size_t(calc), QVariant());
+}
+
+void TDataSet::FreeDefaultFields()
+{
+    std::vector<TField*> keep;
+    for (TField* f : fields_.list_) {
+        if (f->defaultField_) {
+            f->dataSet_ = nullptr;
+            delete f;
+        } else keep.push_back(f);
+    }
+    fields_.list_ = std::move(keep);
+}
+
+void TDataSet::AttachField(TField* f)
+{
+    CheckInactive();
+    if (FindField(f->FieldName()) && !f->FieldName().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: Duplicate field name '%2'").arg(DescribeSelf(), f->FieldName()));
+    // The first persistent field replaces the defaults of a closed dataset.
+    fields_.list_.push_back(f);
+    f->dataSet_ = this;
+}
+
+void TDataSet::DetachField(TField* f)
+{
+    auto& l = fields_.list_;
+    l.erase(std::remove(l.begin(), l.end(), f), l.end());
+    f->dataSet_ = nullptr;
+    if (Active() && !IsDestroying()) {
+        // A field freed while open: its column stays in the rows, the dataset moves on.
+        DataEvent(deFieldListChange);
+    }
+}
+
+void TDataSet::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
+{
+    for (TField* f : fields_.list_)
+        if (!f->defaultField_ && f->Owner() == root) proc(f);
+}
+
+void TDataSet::SetChildOrder(TComponent* child, int order)
+{
+    auto& l = fields_.list_;
+    auto it = std::find(l.begin(), l.end(), child);
+    if (it == l.end()) return;
+    TField* f = *it;
+    l.erase(it);
+    l.insert(l.begin() + std::clamp<int>(order, 0, int(l.size())), f);
+}
+
+void TDataSet::Notification(TComponent* c, TOperation op)
+{
+    TComponent::Notification(c, op);
+    if (op == opRemove && masterLink_ && c == masterLink_->DataSource()) masterLink_->SetDataSource(nullptr);
+}
+
+TField* TDataSet::FindField(const QString& name) const { return fields_.FindField(name); }
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(DescribeSelf(), name));
+    return f;
+}
+
+void TDataSet::GetFieldNames(TStrings* list)
+{
+    list->BeginUpdate();
+    list->Clear();
+    if (!fields_.list_.empty()) {
+        for (TField* f : fields_.list_) list->Add(f->FieldName());
+    } else {
+        if (!Active() && fieldDefs_->Count() == 0) fieldDefs_->Update();
+        for (int i = 0; i < fieldDefs_->Count(); ++i) list->Add(fieldDefs_->Items(i)->Name());
+    }
+    list->EndUpdate();
+}
+
+// ----- rows and the visible view ------------------------------------------------------------
+
+bool TDataSet::FetchOne()
+{
+    if (sourceDone_) return false;
+    Row row(new QVariant[size_t(std::max(width_, 1))]);
+    bool got;
+    try {
+        got = FetchRow(row.get());
+    } catch (...) {
+        sourceDone_ = true;
+        throw;
+    }
+    if (!got) {
+        sourceDone_ = true;
+        CloseSource();
+        return false;
+    }
+    rows_.push_back(std::move(row));
+    if (view_ && Matches(rows_.back().get())) view_->push_back(uint32_t(rows_.size() - 1));
+    return true;
+}
+
+void TDataSet::FetchAll()
+{
+    while (FetchOne()) {}
+}
+
+bool TDataSet::EnsureVisible(size_t pos)
+{
+    while (VisibleCount() <= pos)
+        if (!FetchOne()) return false;
+    return true;
+}
+
+bool TDataSet::Matches(const QVariant* row) const
+{
+    if (filterExpr_ && !filterExpr_->Matches(row)) return false;
+    if (masterLink_ && masterLink_->Active() && !masterFields_.isEmpty()) {
+        TDataSet* master = masterLink_->DataSet();
+        QStringList mf = SplitNames(masterFields_);
+        QStringList lf = linkedFields_.isEmpty() ? mf : SplitNames(linkedFields_);
+        for (int i = 0; i < mf.size() && i < lf.size(); ++i) {
+            TField* m = master->FindField(mf[i]);
+            int col = fieldDefs_->IndexOf(lf[i]);
+            if (!m || col < 0) return false;
+            QVariant a = m->Value(), b = row[col];
+            bool ok;
+            if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull() || data::CompareValues(a, b, false, &ok) != 0 || !ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TDataSet::RebuildView()
+{
+    bool linked = masterLink_ && masterLink_->Active() && !masterFields_.isEmpty();
+    if (!filterExpr_ && !linked) { view_.reset(); return; }
+    view_ = std::make_unique<std::vector<uint32_t>>();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (Matches(rows_[i].get())) view_->push_back(uint32_t(i));
+}
+
+QVariant* TDataSet::CurrentRow() const
+{
+    if (!Active() || pos_ >= VisibleCount()) return nullptr;
+    return rows_[RowIndex(pos_)].get();
+}
+
+std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& text) const
+{
+    auto columnOf = [this](const QString& name) -> int {
+        if (TField* f = FindField(name)) return f->fieldNo_ >= 0 ? f->fieldNo_ : (Active() ? -1 : fieldDefs_->IndexOf(name));
+        return fieldDefs_->IndexOf(name);
+    };
+    return std::make_unique<data::FilterExpression>(text, columnOf, filterOptions_.Contains(foCaseInsensitive));
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == filterText_) return;
+    if (Active() && filtered_) {
+        CheckBrowseMode();
+        auto expr = text.trimmed().isEmpty() ? nullptr : ParseFilter(text);  // throws before anything changes
+        filterText_ = text;
+        filterExpr_ = std::move(expr);
+        RebuildView();
+        First();
+        return;
+    }
+    filterText_ = text;
+}
+
+void TDataSet::SetFiltered(bool f)
+{
+    if (f == filtered_) return;
+    if (Active()) {
+        CheckBrowseMode();
+        std::unique_ptr<data::FilterExpression> expr;
+        if (f && !filterText_.trimmed().isEmpty()) expr = ParseFilter(filterText_);
+        filtered_ = f;
+        filterExpr_ = std::move(expr);
+        RebuildView();
+        First();
+        return;
+    }
+    filtered_ = f;
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions o)
+{
+    filterOptions_ = o;
+    if (Active() && filtered_ && !filterText_.trimmed().isEmpty()) {
+        filterExpr_ = ParseFilter(filterText_);
+        RebuildView();
+        First();
+    }
+}
+
+TDataSource* TDataSet::MasterSource() const { return masterLink_ ? masterLink_->DataSource() : nullptr; }
+
+void TDataSet::SetMasterSource(TDataSource* ds)
+{
+    if (ds && ds->DataSet() == this) throw EDatabaseError(QStringLiteral("%1: Circular datalinks are not allowed").arg(DescribeSelf()));
+    if (!masterLink_) masterLink_ = std::make_unique<data::MasterLink>(this);
+    if (TDataSource* old = masterLink_->DataSource()) old->RemoveFreeNotification(this);
+    masterLink_->SetDataSource(ds);
+    if (ds) ds->FreeNotification(this);
+    MasterChanged();
+}
+
+void TDataSet::SetMasterFields(const QString& s)
+{
+    masterFields_ = s;
+    MasterChanged();
+}
+
+void TDataSet::SetLinkedFields(const QString& s)
+{
+    linkedFields_ = s;
+    MasterChanged();
+}
+
+void TDataSet::MasterChanged()
+{
+    if (!Active() || state_ == dsOpening || IsDestroying()) return;
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    RebuildView();
+    pos_ = 0;
+    bool any = EnsureVisible(0);
+    bof_ = true;
+    eof_ = !any;
+    CalculateFields();
+    DataEvent(deDataSetChange);
+}
+
+// ----- navigation -----------------------------------------------------------------------------
+
+void TDataSet::Scrolled(size_t newPos, bool bof, bool eof)
+{
+    pos_ = newPos;
+    bof_ = bof;
+    eof_ = eof;
+    CalculateFields();
+    DataEvent(deDataSetScroll);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    CheckActive();
+    DoEvent(BeforeScroll);
+    bool any = EnsureVisible(0);
+    Scrolled(0, true, !any);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    CheckActive();
+    DoEvent(BeforeScroll);
+    FetchAll();
+    size_t n = VisibleCount();
+    Scrolled(n ? n - 1 : 0, n == 0, true);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    CheckActive();
+    if (distance == 0) return 0;
+    DoEvent(BeforeScroll);
+    size_t start = pos_;
+    bool bof = false, eof = false;
+    size_t target;
+    if (distance > 0) {
+        if (EnsureVisible(pos_ + size_t(distance))) target = pos_ + size_t(distance);
+        else {
+            size_t n = VisibleCount();
+            target = n ? n - 1 : 0;
+            eof = true;
+        }
+    } else {
+        size_t back = size_t(-int64_t(distance));
+        if (back > pos_) { target = 0; bof = true; }
+        else target = pos_ - back;
+        if (VisibleCount() == 0) eof = true;
+    }
+    Scrolled(target, bof, eof);
+    return int(int64_t(target) - int64_t(start));
+}
+
+bool TDataSet::IsEmpty()
+{
+    CheckActive();
+    if (state_ == dsInsert) return false;
+    return !EnsureVisible(0);
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || state_ == dsInsert || pos_ >= VisibleCount()) return state_ == dsInsert ? int(pos_) + 1 : 0;
+    return int(pos_) + 1;
+}
+
+void TDataSet::SetRecNo(int n)
+{
+    CheckBrowseMode();
+    CheckActive();
+    if (n < 1) n = 1;
+    DoEvent(BeforeScroll);
+    size_t target = size_t(n - 1);
+    if (!EnsureVisible(target)) {
+        size_t c = VisibleCount();
+        target = c ? c - 1 : 0;
+    }
+    Scrolled(target, false, false);
+}
+
+int TDataSet::RecordCount()
+{
+    if (!Active()) return 0;
+    FetchAll();
+    return int(VisibleCount());
+}
+
+TBookmark TDataSet::GetBookmark() const { return CurrentRow(); }
+
+bool TDataSet::BookmarkValid(TBookmark b) const
+{
+    if (!b || !Active()) return false;
+    for (size_t i = 0; i < VisibleCount(); ++i)
+        if (rows_[RowIndex(i)].get() == b) return true;
+    return false;
+}
+
+void TDataSet::GotoBookmark(TBookmark b)
+{
+    CheckBrowseMode();
+    CheckActive();
+    for (size_t i = 0; i < VisibleCount(); ++i)
+        if (rows_[RowIndex(i)].get() == b) {
+            DoEvent(BeforeScroll);
+            Scrolled(i, false, false);
+            return;
+        }
+    throw EDatabaseError(QStringLiteral("%1: Record not found").arg(DescribeSelf()));
+}
+
+std::vector<int> TDataSet::FieldPositions(const QString& names, TDataSet* ds) const
+{
+    std::vector<int> cols;
+    for (const QString& n : SplitNames(names)) {
+        int c = ds->fieldDefs_->IndexOf(n);
+        if (c < 0 || !ds->FindField(n)) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(ds->DescribeSelf(), n));
+        cols.push_back(c);
+    }
+    return cols;
+}
+
+bool TDataSet::SameValue(const QVariant& a, const QVariant& b, bool ci, bool partial)
+{
+    bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn) return an && bn;
+    if (partial && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
+        return a.toString().startsWith(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    bool ok;
+    return data::CompareValues(a, b, ci, &ok) == 0 && ok;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariantList& values, TLocateOptions options)
+{
+    CheckBrowseMode();
+    CheckActive();
+    std::vector<int> cols = FieldPositions(keyFields, this);
+    if (size_t(values.size()) != cols.size()) throw EDatabaseError(QStringLiteral("%1: Locate needs one value per key field").arg(DescribeSelf()));
+    for (size_t i = 0;; ++i) {
+        if (!EnsureVisible(i)) return false;
+        const QVariant* row = rows_[RowIndex(i)].get();
+        bool all = true;
+        for (size_t k = 0; k < cols.size() && all; ++k)
+            all = SameValue(row[cols[k]], values[int(k)], options.Contains(loCaseInsensitive), options.Contains(loPartialKey));
+        if (all) {
+            DoEvent(BeforeScroll);
+            Scrolled(i, false, false);
+            return true;
+        }
+    }
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& values, const QString& resultField)
+{
+    CheckActive();
+    std::vector<int> cols = FieldPositions(keyFields, this);
+    int result = fieldDefs_->IndexOf(resultField);
+    if (result < 0) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(DescribeSelf(), resultField));
+    if (size_t(values.size()) != cols.size()) return {};
+    for (size_t i = 0;; ++i) {
+        if (!EnsureVisible(i)) return {};
+        const QVariant* row = rows_[RowIndex(i)].get();
+        bool all = true;
+        for (size_t k = 0; k < cols.size() && all; ++k) all = SameValue(row[cols[k]], values[int(k)], false, false);
+        if (all) return row[result];
+    }
+}

@@ -1,0 +1,324 @@
+// Editing in the dataset engine: edit/insert buffers, posting through the
+// descendant's writer, field values, calculated and lookup fields, and the
+// notifications that reach data sources and their controls.
+#include "DB.h"
+#include "FilterExpression.h"
+
+#include "platform/rtti/PropAccess.h"
+
+// ----- field definitions ---------------------------------------------------------------------
+
+TFieldDefs::TFieldDefs(TDataSet* dataSet) : TCollection(TFieldDef::StaticClass(), dataSet), dataSet_(dataSet) {}
+
+void TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required)
+{
+    if (name.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("Field definition needs a name"));
+    if (IndexOf(name) >= 0) throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    TFieldDef* d = AddFieldDef();
+    d->SetName(name);
+    d->SetDataType(type);
+    d->SetSize(size);
+    d->SetRequired(required);
+}
+
+int TFieldDefs::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->Name().compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+TFieldDef* TFieldDefs::Find(const QString& name) const
+{
+    int i = IndexOf(name);
+    if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return Items(i);
+}
+
+void TFieldDefs::Update()
+{
+    if (dataSet_ && !dataSet_->Active()) dataSet_->InitFieldDefs();
+}
+
+// ----- field values ----------------------------------------------------------------------------
+
+QVariant TDataSet::GetFieldValue(const TField* f) const
+{
+    if (!Active()) return {};
+    if (f->fieldNo_ >= 0) {
+        if (state_ == dsEdit || state_ == dsInsert) return editBuf_[size_t(f->fieldNo_)];
+        const QVariant* row = CurrentRow();
+        return row ? row[f->fieldNo_] : QVariant();
+    }
+    if (f->calcSlot_ >= 0) return calcValues_[size_t(f->calcSlot_)];
+    if (f->fieldKind_ == fkLookup && f->lookupDataSet_ && f->lookupDataSet_->Active()) {
+        QVariantList keys;
+        for (const QString& k : f->keyFields_.split(u';', Qt::SkipEmptyParts)) {
+            TField* kf = FindField(k.trimmed());
+            if (!kf) return {};
+            keys << kf->Value();
+        }
+        try {
+            return f->lookupDataSet_->Lookup(f->lookupKeyFields_, keys, f->lookupResultField_);
+        } catch (const EDatabaseError&) {
+            return {};
+        }
+    }
+    return {};
+}
+
+void TDataSet::SetFieldValue(TField* f, const QVariant& v)
+{
+    CheckActive();
+    if (f->calcSlot_ >= 0) {
+        if (state_ != dsCalcFields && state_ != dsEdit && state_ != dsInsert)
+            throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(DescribeSelf()));
+        calcValues_[size_t(f->calcSlot_)] = v;
+        return;
+    }
+    if (f->fieldNo_ < 0) throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(DescribeSelf()));
+    if (f->readOnly_) throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
+    editBuf_[size_t(f->fieldNo_)] = v;
+    modified_ = true;
+    CalculateFields();
+    DataEvent(deFieldChange, f);
+}
+
+void TDataSet::CalculateFields()
+{
+    if (calcValues_.empty() || !Active()) return;
+    std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
+    if (!OnCalcFields.HasCode() || (!CurrentRow() && state_ != dsInsert && state_ != dsEdit)) return;
+    TDataSetState saved = state_;
+    // Handlers read the record being edited, so the buffer stays in place.
+    bool editing = saved == dsEdit || saved == dsInsert;
+    if (!editing) state_ = dsCalcFields;
+    try {
+        DoEvent(OnCalcFields);
+    } catch (...) {
+        state_ = saved;
+        throw;
+    }
+    state_ = saved;
+}
+
+// ----- editing ----------------------------------------------------------------------------------
+
+bool TDataSet::UpdatesPending() const { return (state_ == dsEdit || state_ == dsInsert) && modified_; }
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify()) throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(DescribeSelf()));
+}
+
+void TDataSet::SetState(TDataSetState s)
+{
+    if (state_ == s) return;
+    state_ = s;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::BeginChange(TDataSetState target, size_t insertAt)
+{
+    if (target == dsInsert) {
+        editBuf_.assign(size_t(width_), QVariant());
+        insertAt_ = insertAt;
+    } else {
+        const QVariant* row = CurrentRow();
+        editBuf_.assign(row, row + width_);
+    }
+    modified_ = false;
+    SetState(target);
+}
+
+void TDataSet::Edit()
+{
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    CheckActive();
+    CheckCanModify();
+    if (!CurrentRow()) { Insert(); return; }
+    DoEvent(BeforeEdit);
+    BeginChange(dsEdit, 0);
+    CalculateFields();
+    DataEvent(deRecordChange);
+    DoEvent(AfterEdit);
+}
+
+void TDataSet::Insert()
+{
+    CheckBrowseMode();
+    CheckActive();
+    CheckCanModify();
+    DoEvent(BeforeInsert);
+    DoEvent(BeforeScroll);
+    size_t at = CurrentRow() ? RowIndex(pos_) : rows_.size();
+    if (!CurrentRow()) FetchAll(), at = rows_.size();
+    BeginChange(dsInsert, at);
+    try {
+        DoEvent(OnNewRecord);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    CalculateFields();
+    DataEvent(deDataSetChange);
+    DoEvent(AfterInsert);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::Append()
+{
+    CheckBrowseMode();
+    CheckActive();
+    CheckCanModify();
+    DoEvent(BeforeInsert);
+    DoEvent(BeforeScroll);
+    FetchAll();
+    BeginChange(dsInsert, rows_.size());
+    pos_ = VisibleCount();
+    try {
+        DoEvent(OnNewRecord);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    CalculateFields();
+    DataEvent(deDataSetChange);
+    DoEvent(AfterInsert);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    DataEvent(deUpdateRecord);
+    DoEvent(BeforePost);
+    for (TField* f : fields_.list_)
+        if (f->required_ && f->fieldNo_ >= 0 && f->fieldKind_ == fkData && !f->readOnly_) {
+            const QVariant& v = editBuf_[size_t(f->fieldNo_)];
+            if ((!v.isValid() || v.isNull()) && f->DataType() != ftAutoInc)
+                throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+        }
+    if (state_ == dsEdit) {
+        QVariant* row = CurrentRow();
+        if (modified_) WriteRow(row, editBuf_.data());  // throws: the edit stays open
+        std::copy(editBuf_.begin(), editBuf_.end(), row);
+        if (view_ && !Matches(row)) {
+            view_->erase(view_->begin() + std::ptrdiff_t(pos_));
+            if (pos_ >= view_->size() && pos_ > 0) --pos_;
+        }
+    } else {
+        Row row(new QVariant[size_t(std::max(width_, 1))]);
+        WriteRow(nullptr, editBuf_.data());
+        std::copy(editBuf_.begin(), editBuf_.end(), row.get());
+        size_t at = std::min(insertAt_, rows_.size());
+        bool visible = !view_ || Matches(row.get());
+        rows_.insert(rows_.begin() + std::ptrdiff_t(at), std::move(row));
+        if (view_) {
+            size_t vpos = view_->size();
+            for (size_t i = 0; i < view_->size(); ++i) {
+                if ((*view_)[i] >= at) {
+                    if (vpos == view_->size()) vpos = i;
+                    ++(*view_)[i];
+                }
+            }
+            if (visible) view_->insert(view_->begin() + std::ptrdiff_t(vpos), uint32_t(at));
+            pos_ = visible ? vpos : std::min(pos_, view_->empty() ? 0 : view_->size() - 1);
+        } else pos_ = at;
+    }
+    editBuf_.clear();
+    modified_ = false;
+    bof_ = false;
+    eof_ = VisibleCount() == 0;
+    SetState(dsBrowse);
+    CalculateFields();
+    DataEvent(deDataSetChange);
+    DoEvent(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    DoEvent(BeforeCancel);
+    bool wasInsert = state_ == dsInsert;
+    editBuf_.clear();
+    modified_ = false;
+    SetState(dsBrowse);
+    if (wasInsert && pos_ >= VisibleCount()) {
+        size_t n = VisibleCount();
+        pos_ = n ? n - 1 : 0;
+        eof_ = n == 0;
+    }
+    CalculateFields();
+    DataEvent(deDataSetChange);
+    DoEvent(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert) { Cancel(); return; }
+    CheckCanModify();
+    if (state_ == dsEdit) Cancel();
+    QVariant* row = CurrentRow();
+    if (!row) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(DescribeSelf()));
+    DoEvent(BeforeDelete);
+    DoEvent(BeforeScroll);
+    RemoveRow(row);  // throws: nothing changes
+    size_t at = RowIndex(pos_);
+    rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+    if (view_) {
+        view_->erase(view_->begin() + std::ptrdiff_t(pos_));
+        for (uint32_t& i : *view_)
+            if (i > at) --i;
+    }
+    EnsureVisible(pos_);
+    size_t n = VisibleCount();
+    if (pos_ >= n) pos_ = n ? n - 1 : 0;
+    eof_ = n == 0 || (sourceDone_ && pos_ + 1 >= n && false);
+    bof_ = n == 0;
+    CalculateFields();
+    DataEvent(deDataSetChange);
+    DoEvent(AfterDelete);
+    DoEvent(AfterScroll);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    if (!Active()) return;
+    DataEvent(deCheckBrowseMode);
+    if (state_ == dsEdit || state_ == dsInsert) {
+        if (modified_) Post();
+        else Cancel();
+    }
+}
+
+// ----- notifications ------------------------------------------------------------------------
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0) return;
+    if (--disableCount_ == 0 && changedWhileDisabled_) {
+        changedWhileDisabled_ = false;
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field)
+{
+    if (disableCount_ > 0 && event != deUpdateState && event != deCheckBrowseMode && event != deUpdateRecord) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->DataEvent(event, field);
+}
+
+void TDataSet::AttachSource(TDataSource* s)
+{
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+
+void TDataSet::DetachSource(TDataSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }

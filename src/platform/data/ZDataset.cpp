@@ -1,0 +1,518 @@
+// Query, table and stored-procedure datasets: statements with bound
+// parameters, on-demand fetching and write-back of posted rows.
+#include "ZDataset.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QRegularExpression>
+
+// ----- parameters ------------------------------------------------------------------------------
+
+TParams::TParams(TPersistent* owner) : TCollection(TParam::StaticClass(), owner) {}
+
+TParam* TParams::FindParam(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i)->Name().compare(name, Qt::CaseInsensitive) == 0) return Items(i);
+    return nullptr;
+}
+
+TParam* TParams::ParamByName(const QString& name) const
+{
+    if (TParam* p = FindParam(name)) return p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+TParam* TParams::CreateParam(TFieldType type, const QString& name, TParamType kind)
+{
+    auto* p = static_cast<TParam*>(Add());
+    p->SetName(name);
+    p->SetDataType(type);
+    p->SetParamType(kind);
+    return p;
+}
+
+QString data::ParseParams(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if ((c == u'-' && i + 1 < n && sql[i + 1] == u'-') || (c == u'/' && i + 1 < n && sql[i + 1] == u'*')) {
+            qsizetype j = c == u'-' ? sql.indexOf(u'\n', i) : sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : (c == u'-' ? j : j + 2);
+            // Qt's own placeholder scan does not know comments: a colon there must not look like one.
+            QString comment = sql.mid(i, j - i);
+            static const QRegularExpression colonName(QStringLiteral(":(?=[\\w])"));
+            out += comment.replace(colonName, QStringLiteral(": "));
+            i = j;
+        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            out += QStringLiteral("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
+            names << sql.mid(i + 1, j - i - 1);
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ----- read-only base ---------------------------------------------------------------------------
+
+TZAbstractRODataset::TZAbstractRODataset(TComponent* owner)
+    : TDataSet(owner), sql_(std::make_unique<TStringList>()), params_(std::make_unique<TParams>(this))
+{
+    sql_->OnChange = [this] {
+        if (Active()) Close();
+        FieldDefs()->Clear();
+        RefreshParams();
+    };
+}
+
+TZAbstractRODataset::~TZAbstractRODataset()
+{
+    query_.reset();
+    if (connection_) connection_->UnregisterDataSet(this);
+}
+
+void TZAbstractRODataset::RefreshParams()
+{
+    if (!paramCheck_) return;
+    QStringList names;
+    data::ParseParams(SelectStatement(), names);
+    std::vector<std::pair<QString, std::pair<TFieldType, QVariant>>> old;
+    for (int i = 0; i < params_->Count(); ++i)
+        old.push_back({params_->Items(i)->Name(), {params_->Items(i)->DataType(), params_->Items(i)->Value()}});
+    params_->Clear();
+    for (const QString& n : names) {
+        if (params_->FindParam(n)) continue;
+        TParam* p = params_->CreateParam(ftUnknown, n, ptInput);
+        for (auto& [name, v] : old)
+            if (name.compare(n, Qt::CaseInsensitive) == 0) {
+                p->SetDataType(v.first);
+                p->SetValue(v.second);
+            }
+    }
+}
+
+void TZAbstractRODataset::SetConnection(TZConnection* c)
+{
+    if (c == connection_) return;
+    if (Active()) Close();
+    if (connection_) connection_->UnregisterDataSet(this);
+    SetReference(connection_, c);
+    if (c) c->RegisterDataSet(this);
+}
+
+void TZAbstractRODataset::Notification(TComponent* c, TOperation op)
+{
+    if (op == opRemove && c == connection_) {
+        if (Active()) {
+            try { Close(); } catch (...) {}
+        }
+        connection_->UnregisterDataSet(this);
+        connection_ = nullptr;
+    }
+    TDataSet::Notification(c, op);
+}
+
+QString TZAbstractRODataset::SelectStatement() const { return sql_->Text(); }
+
+QString TZAbstractRODataset::ErrorPrefix() const { return DescribeSelf(); }
+
+namespace {
+
+TFieldType FieldTypeOf(const QSqlField& f, const QString& driver)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::Short: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: return ftSmallint;
+    case QMetaType::UShort: return ftWord;
+    case QMetaType::Int: return ftInteger;
+    case QMetaType::UInt: return ftLargeint;
+    case QMetaType::LongLong: case QMetaType::ULongLong:
+        // SQLite reports every INTEGER column as 64-bit.
+        return driver == u"QSQLITE" ? ftInteger : ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    case QMetaType::QString:
+        if (f.length() > 0 && f.length() <= 8192) return ftString;
+        return driver == u"QSQLITE" ? ftString : ftMemo;
+    default: return ftString;
+    }
+}
+
+} // namespace
+
+void TZAbstractRODataset::OpenSource()
+{
+    if (!connection_) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    QSqlDatabase db = connection_->SqlDatabase();
+    QString text = SelectStatement();
+    if (text.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: The SQL statement is empty").arg(ErrorPrefix()));
+    connection_->BeforeStatement(this);
+    QStringList names;
+    // Without ParamCheck the text goes as written (procedure bodies hold their own colons).
+    QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
+    query_ = std::make_unique<QSqlQuery>(db);
+    query_->setForwardOnly(true);
+    query_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok = names.isEmpty() ? query_->exec(sql) : query_->prepare(sql);
+    if (!ok) {
+        QString err = query_->lastError().text();
+        query_.reset();
+        throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
+    }
+    for (const QString& n : names) query_->addBindValue(params_->ParamByName(n)->Value());
+    if (!names.isEmpty() && !query_->exec()) {
+        QString err = query_->lastError().text();
+        query_.reset();
+        throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
+    }
+    if (!query_->isSelect()) {
+        query_.reset();
+        throw EDatabaseError(QStringLiteral("%1: The statement returns no result set (use ExecSQL)").arg(ErrorPrefix()));
+    }
+    QSqlRecord rec = query_->record();
+    TFieldDefs* defs = FieldDefs();
+    defs->BeginUpdate();
+    defs->Clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        QSqlField f = rec.field(i);
+        TFieldDef* d = defs->AddFieldDef();
+        QString name = f.name();
+        // Unnamed or repeated columns get the platform's numbered names.
+        if (name.isEmpty()) name = QStringLiteral("COLUMN%1").arg(i + 1);
+        for (int k = 1; defs->IndexOf(name) >= 0 && defs->IndexOf(name) != defs->Count() - 1; ++k)
+            name = f.name() + u'_' + QString::number(k);
+        d->SetName(name);
+        TFieldType t = FieldTypeOf(f, connection_->DriverName());
+        d->SetDataType(t);
+        int bpc = connection_->BytesPerChar();
+        d->SetSize(t == ftString && f.length() > 0 ? (f.length() % bpc == 0 ? f.length() / bpc : f.length()) : 0);
+        d->SetRequired(f.requiredStatus() == QSqlField::Required);
+        d->SetPrecision(f.precision() > 0 ? f.precision() : 0);
+    }
+    defs->EndUpdate();
+    convertColumn_.assign(size_t(rec.count()), 0);
+    if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
+}
+
+void TZAbstractRODataset::DescribeSqliteColumns()
+{
+    QString table = UpdateTable();
+    if (table.isEmpty()) return;
+    QSqlQuery info(connection_->SqlDatabase());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(connection_->QuoteIdentifier(table, true)))) return;
+    static const QRegularExpression sized(QStringLiteral("^\\s*(?:N?VAR)?CHAR(?:ACTER)?(?:\\s+VARYING)?\\s*\\(\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    while (info.next()) {
+        int col = FieldDefs()->IndexOf(info.value(1).toString());
+        if (col < 0) continue;
+        TFieldDef* d = FieldDefs()->Items(col);
+        if (d->DataType() != ftString) continue;
+        QString type = info.value(2).toString().trimmed().toUpper();
+        auto m = sized.match(type);
+        if (m.hasMatch()) d->SetSize(m.captured(1).toInt());
+        else if (type == u"TEXT" || type == u"CLOB" || type.startsWith(u"LONG")) d->SetDataType(ftMemo);
+        else if (type == u"DATE") d->SetDataType(ftDate);
+        else if (type == u"TIME") d->SetDataType(ftTime);
+        else if (type == u"DATETIME" || type == u"TIMESTAMP") d->SetDataType(ftDateTime);
+        else continue;
+        if (d->DataType() == ftDate || d->DataType() == ftTime || d->DataType() == ftDateTime) convertColumn_[size_t(col)] = 1;
+    }
+}
+
+bool TZAbstractRODataset::FetchRow(QVariant* values)
+{
+    if (!query_) return false;
+    if (!query_->next()) {
+        if (query_->lastError().isValid()) {
+            QString err = query_->lastError().text();
+            query_.reset();
+            throw EDatabaseError(connection_ ? connection_->ErrorText(ErrorPrefix(), err) : err);
+        }
+        return false;
+    }
+    int n = RowWidth();
+    for (int i = 0; i < n; ++i) {
+        QVariant v = query_->value(i);
+        values[i] = v.isNull() ? QVariant() : std::move(v);
+    }
+    if (!convertColumn_.empty())
+        for (int i = 0; i < n; ++i)
+            if (convertColumn_[size_t(i)] && values[i].typeId() == QMetaType::QString) {
+                // SQLite keeps dates as text; a text that is no date stays as it is.
+                QString t = values[i].toString();
+                if (t.size() > 10 && t[10] == u' ') t[10] = u'T';
+                TFieldType type = FieldDefs()->Items(i)->DataType();
+                QVariant d = type == ftDate ? QVariant(QDate::fromString(t.left(10), Qt::ISODate))
+                           : type == ftTime ? QVariant(QTime::fromString(t, Qt::ISODateWithMs))
+                                            : QVariant(QDateTime::fromString(t, Qt::ISODateWithMs));
+                if (d.isValid() && !d.isNull() && (type != ftDate || d.toDate().isValid())) values[i] = d;
+            }
+    return true;
+}
+
+void TZAbstractRODataset::CloseSource() { query_.reset(); }
+
+void TZAbstractRODataset::InitFieldDefs()
+{
+    OpenSource();
+    query_.reset();
+}
+
+int TZAbstractRODataset::RunStatement(const QString& text, const QVariantList& values, const QString& what)
+{
+    if (!connection_) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    QSqlDatabase db = connection_->SqlDatabase();
+    connection_->BeforeStatement(nullptr);
+    QSqlQuery q(db);
+    // Without parameters the text goes as it is, so scripts of several statements run too.
+    bool ok = values.isEmpty() ? q.exec(text) : q.prepare(text);
+    if (!ok) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
+    if (!values.isEmpty()) {
+        for (const QVariant& v : values) q.addBindValue(v);
+        if (!q.exec()) throw EDatabaseError(connection_->ErrorText(what, q.lastError().text()));
+    }
+    return q.numRowsAffected();
+}
+
+void TZAbstractRODataset::ExecSQL()
+{
+    QStringList names;
+    QString text = SelectStatement();
+    if (text.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: The SQL statement is empty").arg(ErrorPrefix()));
+    QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
+    QVariantList values;
+    for (const QString& n : names) values << params_->ParamByName(n)->Value();
+    rowsAffected_ = RunStatement(sql, values, ErrorPrefix());
+}
+
+// ----- editable datasets ------------------------------------------------------------------------
+
+TZAbstractDataset::TZAbstractDataset(TComponent* owner) : TZAbstractRODataset(owner) {}
+
+bool TZAbstractDataset::CanModify() const
+{
+    return TDataSet::CanModify() && !(Connection() && Connection()->ReadOnly());
+}
+
+void TZAbstractDataset::Notification(TComponent* c, TOperation op)
+{
+    if (op == opRemove && c == updateObject_) updateObject_ = nullptr;
+    TZAbstractRODataset::Notification(c, op);
+}
+
+QString TZAbstractRODataset::UpdateTable() const
+{
+    // A single-table SELECT names its table after FROM.
+    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+((?:"[^"]+"|`[^`]+`|[\w$]+)(?:\.(?:"[^"]+"|`[^`]+`|[\w$]+))?)\s*(?:$|where|order|group|having|limit|;|as\s+\w+\s*(?:$|where|order)|\w+\s*(?:$|where|order)))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString text = SQL()->Text().simplified();
+    if (text.contains(QRegularExpression(QStringLiteral(R"(\bjoin\b|\bunion\b|,\s*[\w"`]+\s*(?:where|$))"), QRegularExpression::CaseInsensitiveOption)))
+        return {};
+    auto m = from.match(text);
+    if (!m.hasMatch()) return {};
+    QString t = m.captured(1);
+    t.remove(u'"').remove(u'`');
+    return t;
+}
+
+std::vector<int> TZAbstractDataset::KeyColumns(const QString& table, const QVariant*) const
+{
+    std::vector<int> keys;
+    QSqlDatabase db = Connection()->SqlDatabase();
+    QSqlIndex pk = db.primaryIndex(table);
+    for (int i = 0; i < pk.count(); ++i) {
+        int c = FieldDefs()->IndexOf(pk.fieldName(i));
+        if (c < 0) { keys.clear(); break; }
+        keys.push_back(c);
+    }
+    if (keys.empty())
+        for (int c = 0; c < RowWidth(); ++c) {
+            TFieldType t = FieldDefs()->Items(c)->DataType();
+            if (t != ftBlob && t != ftMemo && t != ftGraphic && t != ftFloat) keys.push_back(c);
+        }
+    return keys;
+}
+
+void TZAbstractDataset::AppendWhere(QString& sql, QVariantList& binds, const std::vector<int>& keys, const QVariant* row) const
+{
+    QStringList conds;
+    for (int c : keys) {
+        QString col = Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
+        if (!row[c].isValid() || row[c].isNull()) conds << col + QStringLiteral(" IS NULL");
+        else {
+            conds << col + QStringLiteral(" = ?");
+            binds << row[c];
+        }
+    }
+    sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+}
+
+void TZAbstractDataset::RunUpdateObject(const QString& text, const QVariant* old, const QVariant* values, const QString& what)
+{
+    QStringList names;
+    QString sql = data::ParseParams(text, names);
+    QVariantList binds;
+    for (const QString& n : names) {
+        bool isOld = n.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive);
+        QString fieldName = isOld ? n.mid(4) : n;
+        int c = FieldDefs()->IndexOf(fieldName);
+        if (c < 0) throw EDatabaseError(QStringLiteral("%1: Parameter '%2' names no field").arg(ErrorPrefix(), n));
+        const QVariant* src = isOld ? old : values;
+        binds << (src ? src[c] : QVariant());
+    }
+    RunStatement(sql, binds, what);
+}
+
+void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
+{
+    if (!Connection()) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    FinishReading();
+    if (updateObject_) {
+        TStrings* s = old ? updateObject_->ModifySQL() : updateObject_->InsertSQL();
+        if (s->Text().trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: The update object has no %2 statement").arg(ErrorPrefix(), old ? QStringLiteral("modify") : QStringLiteral("insert")));
+        RunUpdateObject(s->Text(), old, values, ErrorPrefix());
+        return;
+    }
+    QString table = UpdateTable();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot tell which table to update; set an update object").arg(ErrorPrefix()));
+    QString qtable = Connection()->QuoteIdentifier(table, true);
+    QVariantList binds;
+    if (old) {
+        QStringList sets;
+        for (int c = 0; c < RowWidth(); ++c) {
+            bool same = (old[c].isValid() == values[c].isValid()) && old[c] == values[c];
+            if (same) continue;
+            sets << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false) + QStringLiteral(" = ?");
+            binds << values[c];
+        }
+        if (sets.isEmpty()) return;
+        QString sql = QStringLiteral("UPDATE %1 SET %2").arg(qtable, sets.join(QStringLiteral(", ")));
+        AppendWhere(sql, binds, KeyColumns(table, old), old);
+        int n = RunStatement(sql, binds, ErrorPrefix());
+        if (n == 0)
+            throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was updated").arg(ErrorPrefix()));
+    } else {
+        QStringList cols, marks;
+        for (int c = 0; c < RowWidth(); ++c) {
+            if (!values[c].isValid() || values[c].isNull()) continue;
+            cols << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
+            marks << QStringLiteral("?");
+            binds << values[c];
+        }
+        QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qtable)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qtable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        RunStatement(sql, binds, ErrorPrefix());
+    }
+}
+
+void TZAbstractDataset::RemoveRow(const QVariant* values)
+{
+    if (!Connection()) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    FinishReading();
+    if (updateObject_) {
+        if (updateObject_->DeleteSQL()->Text().trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: The update object has no delete statement").arg(ErrorPrefix()));
+        RunUpdateObject(updateObject_->DeleteSQL()->Text(), values, values, ErrorPrefix());
+        return;
+    }
+    QString table = UpdateTable();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot tell which table to delete from; set an update object").arg(ErrorPrefix()));
+    QString sql = QStringLiteral("DELETE FROM ") + Connection()->QuoteIdentifier(table, true);
+    QVariantList binds;
+    AppendWhere(sql, binds, KeyColumns(table, values), values);
+    if (RunStatement(sql, binds, ErrorPrefix()) == 0)
+        throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was deleted").arg(ErrorPrefix()));
+}
+
+// ----- tables and stored procedures ---------------------------------------------------------------
+
+void TZAbstractTable::SetTableName(const QString& t)
+{
+    if (t == tableName_) return;
+    if (Active()) Close();
+    tableName_ = t;
+    FieldDefs()->Clear();
+}
+
+QString TZAbstractTable::SelectStatement() const
+{
+    if (tableName_.trimmed().isEmpty()) return {};
+    if (!Connection() || !Connection()->Connected()) return QStringLiteral("SELECT * FROM ") + tableName_;
+    return QStringLiteral("SELECT * FROM ") + Connection()->QuoteIdentifier(tableName_, true);
+}
+
+// MySQL returns no rows from a prepared CALL: the values go into session
+// variables through bound statements, and the CALL names the variables.
+bool TZStoredProc::ThroughVariables() const
+{
+    return Connection() && Connection()->Connected() && Connection()->DriverName() == u"QMYSQL";
+}
+
+void TZStoredProc::SetVariables()
+{
+    for (int i = 0, n = 0; i < Params()->Count(); ++i) {
+        TParam* p = Params()->Items(i);
+        if (p->ParamType() == ptResult || p->ParamType() == ptOutput) continue;
+        RunStatement(QStringLiteral("SET @velmora_p%1 = ?").arg(++n), {p->Value()}, ErrorPrefix());
+    }
+}
+
+void TZStoredProc::OpenSource()
+{
+    if (ThroughVariables()) SetVariables();
+    TZAbstractDataset::OpenSource();
+}
+
+void TZStoredProc::ExecProc()
+{
+    if (ThroughVariables()) SetVariables();
+    ExecSQL();
+}
+
+QString TZStoredProc::SelectStatement() const
+{
+    if (procName_.isEmpty()) return {};
+    QStringList marks;
+    for (int i = 0, n = 0; i < Params()->Count(); ++i)
+        if (Params()->Items(i)->ParamType() != ptResult && Params()->Items(i)->ParamType() != ptOutput)
+            marks << (ThroughVariables() ? QStringLiteral("@velmora_p%1").arg(++n) : u':' + Params()->Items(i)->Name());
+    QString name = Connection() && Connection()->Connected() ? Connection()->QuoteIdentifier(procName_, true) : procName_;
+    bool call = Connection() && Connection()->Connected() && Connection()->DriverName() == u"QMYSQL";
+    return (call ? QStringLiteral("CALL %1(%2)") : QStringLiteral("SELECT * FROM %1(%2)")).arg(name, marks.join(QStringLiteral(", ")));
+}
+
+
+TZUpdateSQL::TZUpdateSQL(TComponent* owner)
+    : TComponent(owner), modify_(std::make_unique<TStringList>()), insert_(std::make_unique<TStringList>()),
+      delete_(std::make_unique<TStringList>())
+{
+}

@@ -1,0 +1,381 @@
+// The dataset engine through an in-memory client dataset: navigation, editing
+// states, events, bookmarks, controls, master-detail, calculated and lookup fields.
+#include "DataTestUtil.h"
+
+#include "platform/rtti/PropAccess.h"
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner_.reset(new TComponent(nullptr));
+        ds_ = MakePeople(owner_.get(), {{1, "Ana", 10.5, QDate(1990, 1, 2)},
+                                        {2, "Bruno", 0, QDate(1985, 5, 6)},
+                                        {3, "Carla", -3.25, {}},
+                                        {4, {}, 100, QDate(2000, 2, 29)},
+                                        {5, "Eva", 7, QDate(1970, 12, 31)}});
+    }
+    Owned<TComponent> owner_;
+    TClientDataSet* ds_ = nullptr;
+};
+
+TEST_F(Engine, NavigatesWithBofEofAndRecNo)
+{
+    EXPECT_TRUE(ds_->Bof());
+    EXPECT_FALSE(ds_->Eof());
+    EXPECT_EQ(ds_->RecNo(), 1);
+    ds_->Next();
+    EXPECT_FALSE(ds_->Bof());
+    EXPECT_EQ(ds_->FieldByName("nome")->AsString(), "Bruno");
+    EXPECT_EQ(ds_->MoveBy(10), 3);
+    EXPECT_TRUE(ds_->Eof());
+    EXPECT_EQ(ds_->RecNo(), 5);
+    ds_->Prior();
+    EXPECT_FALSE(ds_->Eof());
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 4);
+    EXPECT_EQ(ds_->MoveBy(-10), -3);
+    EXPECT_TRUE(ds_->Bof());
+    ds_->Last();
+    EXPECT_TRUE(ds_->Eof());
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 5);
+    ds_->SetRecNo(3);
+    EXPECT_EQ(ds_->FieldByName("NOME")->AsString(), "Carla");
+    EXPECT_EQ(ds_->RecordCount(), 5);
+    EXPECT_EQ(Column(ds_, "CODIGO"), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(Engine, EmptyDatasetIsAtBothEnds)
+{
+    Owned<TComponent> o(new TComponent(nullptr));
+    TClientDataSet* e = MakePeople(o.get(), {});
+    EXPECT_TRUE(e->Bof());
+    EXPECT_TRUE(e->Eof());
+    EXPECT_TRUE(e->IsEmpty());
+    EXPECT_EQ(e->RecNo(), 0);
+    EXPECT_TRUE(e->FieldByName("NOME")->IsNull());
+    EXPECT_THROW(e->Delete(), EDatabaseError);
+    e->Next();
+    EXPECT_TRUE(e->Eof());
+}
+
+TEST_F(Engine, EditPostCancelInsertAppendDelete)
+{
+    ds_->SetRecNo(2);
+    ds_->Edit();
+    EXPECT_EQ(ds_->State(), dsEdit);
+    ds_->FieldByName("NOME")->SetAsString("Beto");
+    EXPECT_TRUE(ds_->Modified());
+    EXPECT_TRUE(ds_->UpdatesPending());
+    ds_->Cancel();
+    EXPECT_EQ(ds_->FieldByName("NOME")->AsString(), "Bruno");
+    EXPECT_FALSE(ds_->UpdatesPending());
+
+    ds_->Edit();
+    ds_->FieldByName("NOME")->SetAsString("Beto");
+    ds_->Post();
+    EXPECT_EQ(ds_->State(), dsBrowse);
+    EXPECT_EQ(ds_->FieldByName("NOME")->AsString(), "Beto");
+
+    ds_->Insert();  // before the current record (2)
+    ds_->FieldByName("CODIGO")->SetAsInteger(9);
+    ds_->Post();
+    EXPECT_EQ(ds_->RecNo(), 2);
+    ds_->Append();
+    ds_->FieldByName("CODIGO")->SetAsInteger(10);
+    ds_->Post();
+    EXPECT_EQ(Column(ds_, "CODIGO"), QStringList({"1", "9", "2", "3", "4", "5", "10"}));
+
+    ds_->SetRecNo(3);
+    ds_->Delete();
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 3);  // the next record becomes current
+    ds_->Last();
+    ds_->Delete();
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 5);
+    EXPECT_EQ(Column(ds_, "CODIGO"), QStringList({"1", "9", "3", "4", "5"}));
+
+    ds_->Append();
+    ds_->Cancel();
+    EXPECT_EQ(ds_->RecordCount(), 5);
+}
+
+TEST_F(Engine, FieldWritesAreChecked)
+{
+    TField* nome = ds_->FieldByName("NOME");
+    EXPECT_THROW(nome->SetAsString("x"), EDatabaseError);  // browse state
+    ds_->Edit();
+    EXPECT_THROW(ds_->FieldByName("CODIGO")->SetAsString("doze"), EConvertError);
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 1);
+    nome->SetAsString(QString(30, u'x'));
+    EXPECT_EQ(nome->AsString().size(), 20);  // cut to the width
+    ds_->Cancel();
+    nome->SetReadOnly(true);
+    ds_->Edit();
+    EXPECT_THROW(nome->SetAsString("y"), EDatabaseError);
+    ds_->Cancel();
+}
+
+TEST_F(Engine, RequiredFieldKeepsTheInsertOpen)
+{
+    ds_->FieldByName("NOME")->SetRequired(true);
+    ds_->Append();
+    ds_->FieldByName("CODIGO")->SetAsInteger(6);
+    try {
+        ds_->Post();
+        FAIL() << "post without a required value";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("NOME")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ds_->State(), dsInsert);
+    ds_->FieldByName("NOME")->SetAsString("Fabio");
+    ds_->Post();
+    EXPECT_EQ(ds_->RecordCount(), 6);
+}
+
+TEST_F(Engine, BookmarksFollowTheirRow)
+{
+    ds_->SetRecNo(4);
+    TBookmark b = ds_->GetBookmark();
+    ds_->First();
+    ds_->Insert();
+    ds_->FieldByName("CODIGO")->SetAsInteger(0);
+    ds_->Post();
+    ds_->GotoBookmark(b);
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 4);
+    EXPECT_EQ(ds_->RecNo(), 5);
+    ds_->Delete();
+    EXPECT_FALSE(ds_->BookmarkValid(b));
+    EXPECT_THROW(ds_->GotoBookmark(b), EDatabaseError);
+}
+
+TEST_F(Engine, EventsRunInOrderAndABeforeHandlerCanRefuse)
+{
+    QStringList log;
+    ds_->BeforeEdit = Recorder(log, "BeforeEdit");
+    ds_->AfterEdit = Recorder(log, "AfterEdit");
+    ds_->BeforePost = Recorder(log, "BeforePost");
+    ds_->AfterPost = Recorder(log, "AfterPost");
+    ds_->BeforeScroll = Recorder(log, "BeforeScroll");
+    ds_->AfterScroll = Recorder(log, "AfterScroll");
+    ds_->BeforeClose = Recorder(log, "BeforeClose");
+    ds_->AfterClose = Recorder(log, "AfterClose");
+    ds_->OnNewRecord = MethodRef("New", [this](QVariantList&) { ds_->FieldByName("SALDO")->SetAsFloat(1.5); });
+    ds_->Edit();
+    ds_->FieldByName("SALDO")->SetAsFloat(2);
+    ds_->Next();  // posts first
+    EXPECT_EQ(log, QStringList({"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
+    ds_->Append();
+    EXPECT_EQ(ds_->FieldByName("SALDO")->AsFloat(), 1.5);
+    ds_->Cancel();
+
+    ds_->BeforePost = MethodRef("Refuse", [](QVariantList&) { throw EDatabaseError("no"); });
+    ds_->Edit();
+    ds_->FieldByName("SALDO")->SetAsFloat(3);
+    EXPECT_THROW(ds_->Post(), EDatabaseError);
+    EXPECT_EQ(ds_->State(), dsEdit);
+    ds_->Cancel();
+    log.clear();
+    ds_->SetFileName({});
+    ds_->Close();
+    EXPECT_EQ(log, QStringList({"BeforeClose", "AfterClose"}));
+}
+
+TEST_F(Engine, DefinitionsOutliveTheOpenAndNamesAreChecked)
+{
+    ds_->Close();
+    EXPECT_EQ(ds_->FieldDefs()->Count(), 4);
+    EXPECT_EQ(ds_->FieldDefs()->Items(1)->Name(), "NOME");
+    EXPECT_EQ(ds_->FieldDefs()->Items(1)->Size(), 20);
+    EXPECT_EQ(ds_->FieldDefs()->Items(3)->DataType(), ftDate);
+    TStringList names;
+    ds_->GetFieldNames(&names);
+    EXPECT_EQ(names.ToStringList(), QStringList({"CODIGO", "NOME", "SALDO", "NASC"}));
+    EXPECT_EQ(ds_->FindField("NOME"), nullptr);  // default fields go with the close
+    ds_->CreateDataSet();
+    EXPECT_NE(ds_->FindField("nome"), nullptr);
+    EXPECT_EQ(ds_->FindField("SOBRENOME"), nullptr);
+    try {
+        ds_->FieldByName("SOBRENOME");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("SOBRENOME"));
+    }
+}
+
+TEST_F(Engine, DisabledControlsHearOneChangeAtTheEnd)
+{
+    auto* src = new TDataSource(owner_.get());
+    src->SetDataSet(ds_);
+    int changes = 0;
+    src->OnDataChange = MethodRef("Changed", [&](QVariantList&) { ++changes; });
+    ds_->DisableControls();
+    ds_->Next();
+    ds_->Next();
+    ds_->Edit();
+    ds_->FieldByName("NOME")->SetAsString("Z");
+    ds_->Post();
+    EXPECT_EQ(changes, 0);
+    ds_->EnableControls();
+    EXPECT_EQ(changes, 1);
+    ds_->Next();
+    EXPECT_EQ(changes, 2);
+    src->Free();
+}
+
+class ProbeLink : public TFieldDataLink {
+public:
+    int active = 0, editing = 0;
+
+protected:
+    void ActiveChanged() override { ++active; TFieldDataLink::ActiveChanged(); }
+    void EditingChanged() override { ++editing; TFieldDataLink::EditingChanged(); }
+};
+
+TEST_F(Engine, FieldDataLinkFollowsItsField)
+{
+    auto* src = new TDataSource(owner_.get());
+    ProbeLink link;
+    QStringList seen;
+    link.OnDataChange = [&] { seen << (link.Field() ? link.Field()->AsString() : QString("-")); };
+    link.SetFieldName("NOME");
+    link.SetDataSource(src);
+    src->SetDataSet(ds_);
+    ASSERT_NE(link.Field(), nullptr);
+    EXPECT_EQ(link.active, 1);
+    ds_->Next();
+    EXPECT_EQ(seen.back(), "Bruno");
+    EXPECT_TRUE(link.Edit());
+    EXPECT_EQ(link.editing, 1);
+    ds_->FieldByName("NOME")->SetAsString("B2");
+    EXPECT_EQ(seen.back(), "B2");
+    ds_->Post();
+    EXPECT_EQ(link.editing, 2);
+    src->SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    ds_->Close();
+    EXPECT_EQ(link.Field(), nullptr);
+    EXPECT_EQ(link.active, 2);
+}
+
+TEST_F(Engine, LocateAndLookup)
+{
+    EXPECT_TRUE(ds_->Locate("NOME", {"carla"}, TLocateOptions{loCaseInsensitive}));
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 3);
+    EXPECT_FALSE(ds_->Locate("NOME", {"carla"}));
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 3);  // stays put
+    EXPECT_TRUE(ds_->Locate("NOME", {"Ev"}, TLocateOptions{loPartialKey}));
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 5);
+    EXPECT_EQ(ds_->Lookup("CODIGO", {2}, "NOME").toString(), "Bruno");
+    EXPECT_EQ(ds_->FieldByName("CODIGO")->AsInteger(), 5);
+    EXPECT_THROW(ds_->Locate("NADA", {1}), EDatabaseError);
+}
+
+TEST_F(Engine, CalculatedAndLookupFields)
+{
+    // Orders whose client name is looked up and whose total is calculated.
+    auto* orders = new TClientDataSet(owner_.get());
+    orders->SetName("Pedidos");
+    auto* num = new TIntegerField(owner_.get());
+    num->SetFieldName("NUM");
+    num->SetDataSet(orders);
+    auto* cli = new TIntegerField(owner_.get());
+    cli->SetFieldName("CLIENTE");
+    cli->SetDataSet(orders);
+    auto* qty = new TFloatField(owner_.get());
+    qty->SetFieldName("QTD");
+    qty->SetDataSet(orders);
+    auto* total = new TFloatField(owner_.get());
+    total->SetFieldName("TOTAL");
+    total->SetFieldKind(fkCalculated);
+    total->SetDataSet(orders);
+    auto* name = new TStringField(owner_.get());
+    name->SetFieldName("NOMECLIENTE");
+    name->SetFieldKind(fkLookup);
+    name->SetLookupDataSet(ds_);
+    name->SetKeyFields("CLIENTE");
+    name->SetLookupKeyFields("CODIGO");
+    name->SetLookupResultField("NOME");
+    name->SetDataSet(orders);
+    orders->OnCalcFields = MethodRef("Calc", [&](QVariantList&) { total->SetAsFloat(qty->AsFloat() * 2); });
+    orders->CreateDataSet();
+    EXPECT_EQ(orders->FieldDefs()->Count(), 3);  // only the data fields
+    orders->Append();
+    cli->SetAsInteger(2);
+    qty->SetAsFloat(4);
+    EXPECT_EQ(total->AsFloat(), 8);
+    orders->Post();
+    orders->Append();
+    cli->SetAsInteger(5);
+    qty->SetAsFloat(1);
+    orders->Post();
+    orders->First();
+    EXPECT_EQ(name->AsString(), "Bruno");
+    EXPECT_EQ(total->AsFloat(), 8);
+    orders->Next();
+    EXPECT_EQ(name->AsString(), "Eva");
+    EXPECT_EQ(total->AsFloat(), 2);
+    EXPECT_THROW(total->SetAsFloat(1), EDatabaseError);
+}
+
+TEST_F(Engine, MasterDetailFollowsTheMaster)
+{
+    auto* src = new TDataSource(owner_.get());
+    src->SetDataSet(ds_);
+    auto* phones = new TClientDataSet(owner_.get());
+    phones->FieldDefs()->Add("CODIGO", ftInteger);
+    phones->FieldDefs()->Add("FONE", ftString, 15);
+    phones->CreateDataSet();
+    for (auto [c, f] : std::vector<std::pair<int, const char*>>{{1, "111"}, {2, "222"}, {1, "112"}, {3, "333"}}) {
+        phones->Append();
+        phones->FieldByName("CODIGO")->SetAsInteger(c);
+        phones->FieldByName("FONE")->SetAsString(f);
+        phones->Post();
+    }
+    phones->SetMasterFields("CODIGO");
+    phones->SetMasterSource(src);
+    ds_->First();
+    EXPECT_EQ(Column(phones, "FONE"), QStringList({"111", "112"}));
+    ds_->Next();
+    EXPECT_EQ(Column(phones, "FONE"), QStringList({"222"}));
+    ds_->Last();
+    EXPECT_TRUE(phones->IsEmpty());
+    phones->SetMasterSource(nullptr);
+    EXPECT_EQ(phones->RecordCount(), 4);
+    EXPECT_THROW(ds_->SetMasterSource(src), EDatabaseError);  // itself
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataSource, TellsStateChangesAndGoesQuietWhenDisabled)
+{
+    Owned<TComponent> owner(new TComponent(nullptr));
+    TClientDataSet* ds = MakePeople(owner.get(), {{1, "Ana", 1, {}}, {2, "Bia", 2, {}}});
+    auto* src = new TDataSource(owner.get());
+    QStringList states;
+    int changes = 0;
+    src->OnStateChange = MethodRef("State", [&](QVariantList&) { states << rtti::TypeOf<TDataSetState>()->EnumName(src->State()); });
+    src->OnDataChange = MethodRef("Data", [&](QVariantList&) { ++changes; });
+    src->SetDataSet(ds);
+    ds->Edit();
+    ds->Cancel();
+    ds->Close();
+    EXPECT_EQ(states, QStringList({"dsBrowse", "dsEdit", "dsBrowse", "dsInactive"}));
+    ds->CreateDataSet();
+    int before = changes;
+    src->SetEnabled(false);
+    EXPECT_EQ(src->State(), dsInactive);
+    ds->Append();
+    ds->Cancel();
+    EXPECT_EQ(changes, before);
+    src->SetEnabled(true);
+    EXPECT_GT(changes, before);
+    ds->Free();  // the source forgets a freed dataset
+    EXPECT_EQ(src->DataSet(), nullptr);
+    src->OnStateChange.Clear();
+    src->OnDataChange.Clear();
+}
+
+} // namespace
