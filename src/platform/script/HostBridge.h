@@ -1,0 +1,16 @@
+#pragma once
+// Host objects seen from scripts: values cross as QVariant, published
+// properties go through the component model, methods through libraries.
+#include "ExprNodes.h"
+
+#include <QVariant>
+
+namespace script {
+
+Value FromQVariant(const QVariant& v);
+QVariant ToQVariant(const Value& v);
+
+Value HostGet(Ctx& c, TObject* obj, MemberExpr& m);
+void HostSet(Ctx& c, TObject* obj, MemberExpr& m, Value v);
+
+} // namespace script
