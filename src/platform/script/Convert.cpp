@@ -136,8 +136,11 @@ static bool ParseInt(const std::string& s0, int64_t& out)
     bool neg = false;
     if (s[i] == '-' || s[i] == '+') { neg = s[i] == '-'; ++i; }
     int base = 10;
-    if (i < s.size() && s[i] == '$') { base = 16; ++i; }
+    // the prefixes Val accepts: $ 0x x hexadecimal, & octal, % binary
+    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) { base = 16; ++i; }
     else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    else if (i < s.size() && s[i] == '&') { base = 8; ++i; }
+    else if (i < s.size() && s[i] == '%') { base = 2; ++i; }
     if (i >= s.size()) return false;
     uint64_t v = 0;
     for (; i < s.size(); ++i) {
@@ -147,6 +150,7 @@ static bool ParseInt(const std::string& s0, int64_t& out)
         else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
         else return false;
+        if (d >= base) return false;
         v = v * uint64_t(base) + uint64_t(d);
     }
     out = neg ? -int64_t(v) : int64_t(v);
@@ -337,7 +341,10 @@ Value CoerceTo(TypeP t, Value v)
     case TK::Str:
         if (v.t == VT::Str) return v;
         return Value::Str(ToStr(v));
-    case TK::Array: case TK::Record: return CopyForStore(v);
+    case TK::Array:
+        if (v.t != VT::Arr) return Value::Heaped(VT::Arr, nullptr);  // nil
+        return CopyForStore(v);
+    case TK::Record: return CopyForStore(v);
     default: return v;
     }
 }

@@ -82,7 +82,10 @@ struct IntBin final : Expr {
         else if constexpr (O == OpAnd) return x & y;
         else if constexpr (O == OpOr) return x | y;
         else if constexpr (O == OpXor) return x ^ y;
-        else if constexpr (O == OpShl) return int64_t(uint64_t(x) << (y & (ty->bits == 64 ? 63 : 31)));
+        else if constexpr (O == OpShl) {
+            if (ty->bits == 64) return int64_t(uint64_t(x) << (y & 63));
+            return int64_t(int32_t(uint32_t(x) << (y & 31)));
+        }
         else return int64_t((ty->bits == 64 ? uint64_t(x) : uint64_t(uint32_t(x))) >> (y & (ty->bits == 64 ? 63 : 31)));
     }
     Value eval(Ctx& c) override { return Value::Int(evalInt(c)); }

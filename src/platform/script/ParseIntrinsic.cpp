@@ -6,10 +6,17 @@
 
 namespace script {
 
-static std::string WriteText(const Value& v0, TypeP t, int width, int prec, bool hasPrec)
+static std::string WriteText(const Value& v0, TypeP t, int width, int prec, bool hasPrec, bool constSingle = false)
 {
     const Value& v = v0.t == VT::Ref ? *v0.ref : v0;
     std::string s;
+    if (constSingle && !hasPrec && v.t == VT::Float) {
+        // real constants that fit a Single are written with a Single's digits
+        s = FloatToStrExp(v.d, 10, 2);
+        if (s[0] != '-') s.insert(0, " ");
+        if (width > 0 && int(s.size()) < width) s.insert(0, size_t(width - int(s.size())), ' ');
+        return s;
+    }
     if (t->k == TK::Enum && v.t == VT::Int && v.i >= 0 && v.i < int64_t(t->enumNames.size())) s = t->enumNames[size_t(v.i)];
     else if (v.t == VT::Bool && t->k != TK::Variant) s = v.i ? "TRUE" : "FALSE";
     else if (v.t == VT::Float && t->k != TK::Variant) s = WriteFloat(v.d, hasPrec ? width : (width > 0 ? width : -1), hasPrec ? prec : -1);
@@ -59,7 +66,8 @@ Expr* Parser::writeCall(bool line, const Token& at)
             Value v = a.e->eval(c);
             int w = a.w ? int(a.w->evalInt(c)) : 0;
             int p = a.p ? int(a.p->evalInt(c)) : 0;
-            out += WriteText(v, a.e->ty, w, p, a.p != nullptr);
+            bool single = a.e->isConst() && v.t == VT::Float && double(float(v.d)) == v.d;
+            out += WriteText(v, a.e->ty, w, p, a.p != nullptr, single);
         }
         if (line) out += '\n';
         c.rt->Write(out);

@@ -113,6 +113,7 @@ std::string WriteFloat(double d, int width, int decimals)
 {
     if (decimals >= 0) {
         std::string s = FloatToStrFixed(d, decimals, false);
+        if (d < 0 && s[0] != '-') s.insert(0, "-");  // Write keeps the sign of a value rounded to zero
         if (int(s.size()) < width) s.insert(0, size_t(width - int(s.size())), ' ');
         return s;
     }
@@ -202,8 +203,6 @@ std::string FormatFloatPattern(const std::string& pattern, double value)
         if (thousands && !ip.empty()) ip = Group(ip);
         body = ip + (fp.empty() ? "" : "." + fp);
         if (body.empty()) body = "0";
-        bool allZero = body.find_first_not_of("0.,") == std::string::npos;
-        if (allZero) neg = false;
     }
     std::string out = prefix + body + suffix;
     if (neg && !signDone) out = "-" + out;

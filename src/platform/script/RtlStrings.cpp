@@ -43,6 +43,15 @@ std::string Replace(const std::string& s, const std::string& from, const std::st
 [[noreturn]] void BadInt(const std::string& s) { Raise("EConvertError", "\"" + s + "\" is an invalid integer"); }
 [[noreturn]] void BadFloat(const std::string& s) { Raise("EConvertError", "\"" + s + "\" is an invalid float"); }
 
+// Set arguments arrive as sets or, from a literal, as arrays of their elements.
+bool SetHas(Value& v0, int64_t e)
+{
+    Value& v = Deref(v0);
+    if (v.t == VT::Set) return v.h && v.set()->has(e);
+    if (v.t == VT::Arr && v.h) for (auto& x : v.arr()->v) if (ToInt(x) == e) return true;
+    return false;
+}
+
 Value Copy(Ctx&, Value* a, int n) { return Str(CopyStr(S(a, 0), I(a, 1), n > 2 ? I(a, 2) : INT32_MAX)); }
 Value Pos(Ctx&, Value* a, int n)
 {
@@ -176,9 +185,7 @@ Value FloatToStrF(Ctx&, Value* a, int)
 Value QuotedStr(Ctx&, Value* a, int) { return Str("'" + Replace(S(a, 0), "'", "''", true, false) + "'"); }
 Value StringReplace(Ctx&, Value* a, int)
 {
-    Value& f = Deref(a[3]);
-    bool all = f.t == VT::Set && f.h && f.set()->has(0);
-    bool icase = f.t == VT::Set && f.h && f.set()->has(1);
+    bool all = SetHas(a[3], 0), icase = SetHas(a[3], 1);
     return Str(Replace(S(a, 0), S(a, 1), S(a, 2), all, icase));
 }
 Value IntToHex(Ctx&, Value* a, int n)
@@ -271,8 +278,7 @@ Value IsValidIdent(Ctx&, Value* a, int)
 }
 Value CharInSet(Ctx&, Value* a, int)
 {
-    Value& s = Deref(a[1]);
-    return Value::Bool(s.t == VT::Set && s.h && s.set()->has(ToInt(CoerceTo(types::Char(), a[0]))));
+    return Value::Bool(SetHas(a[1], ToInt(CoerceTo(types::Char(), a[0]))));
 }
 
 const Builtin kStrings[] = {

@@ -26,6 +26,7 @@ Value MessageDlg(Ctx& c, Value* a, int n)
     if (n > 2) {
         Value& b = Deref(a[2]);
         if (b.t == VT::Set && b.h) buttons = int(b.set()->bits[0]);
+        else if (b.t == VT::Arr && b.h) for (auto& x : b.arr()->v) buttons |= 1 << ToInt(x);
         else buttons = int(ToInt(b));
     }
     if (c.rt->hooks.messageDlg) return Value::Int(c.rt->hooks.messageDlg(s, type, buttons));
