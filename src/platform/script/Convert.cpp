@@ -189,7 +189,8 @@ static const char* VarTypeName(const Value& v)
 
 [[noreturn]] static void CastError(const Value& v, const char* to)
 {
-    Raise("EVariantError", std::string("Could not convert variant of type (") + VarTypeName(v) + ") into type (" + to + ")");
+    if (v.t == VT::Str || v.t == VT::Char) Raise("EVariantError", "Invalid variant type cast");
+    Raise("EVariantTypeCastError", std::string("Could not convert variant of type (") + VarTypeName(v) + ") into type (" + to + ")");
 }
 
 int64_t ToInt(const Value& v0)
@@ -206,8 +207,6 @@ int64_t ToInt(const Value& v0)
     case VT::Str: {
         int64_t r;
         if (ParseInt(v.str(), r)) return r;
-        double d;
-        if (TryStrToFloat(v.str(), d)) return int64_t(std::nearbyint(d));
         CastError(v, "Int64");
     }
     case VT::Host: return int64_t(reinterpret_cast<intptr_t>(v.host));
@@ -325,9 +324,6 @@ Value CoerceTo(TypeP t, Value v)
     switch (t->k) {
     case TK::Int: case TK::Enum:
         if (v.t == VT::Int) { if (t->bits < 64) v.i = WrapInt(t, v.i); return v; }
-        if (v.t == VT::Float || v.t == VT::Date || (v.t == VT::Str && t->k == TK::Int)) {
-            if (v.t != VT::Str && v.d != std::trunc(v.d)) Raise("EVariantError", "Invalid variant type cast");
-        }
         return Value::Int(WrapInt(t, ToInt(v)));
     case TK::Float:
         if (v.t == VT::Float) return t->isSingle ? Value::Float(double(float(v.d))) : v;
@@ -341,6 +337,9 @@ Value CoerceTo(TypeP t, Value v)
     case TK::Str:
         if (v.t == VT::Str) return v;
         return Value::Str(ToStr(v));
+    case TK::Variant:
+        if (v.t == VT::Char) return Value::Str(std::string(1, char(v.i)));
+        return v;
     case TK::Array:
         if (v.t != VT::Arr) return Value::Heaped(VT::Arr, nullptr);  // nil
         return CopyForStore(v);

@@ -191,6 +191,20 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
             Raise("Exception", "High/Low need an array or a string");
         });
     }
+    if (l == "sizeof" && peek().kind == Tok::Ident && peek(2).is(")")) {
+        // SizeOf of a type name
+        TypeP tt = lookupType(peek().lower);
+        if (tt) {
+            next(); next(); next();
+            int64_t n = 8;
+            if (tt->k == TK::Int) n = tt->bits / 8;
+            else if (tt->k == TK::Char || tt->k == TK::Bool) n = 1;
+            else if (tt->k == TK::Float) n = tt->isSingle ? 4 : 8;
+            else if (tt->k == TK::Variant) n = 16;
+            else if (tt->k == TK::Array && tt->isStatic && tt->elem && tt->elem->k == TK::Int) n = (tt->high - tt->low + 1) * tt->elem->bits / 8;
+            return mk<ConstExpr>(Value::Int(n), types::Integer());
+        }
+    }
     std::vector<Expr*> args = parseArgs();
     auto need = [&](size_t lo, size_t hi) {
         if (args.size() < lo || args.size() > hi) errorAt(at, "Wrong number of parameters specified for call to \"" + at.text + "\"");

@@ -61,7 +61,7 @@ const ClassTable& Classes()
         e->fields.push_back({"HelpContext", types::Integer()});
         e->fieldIndex["helpcontext"] = 1;
         static const char* const list[][2] = {
-            {"EConvertError", "Exception"}, {"EVariantError", "Exception"}, {"EAbort", "Exception"},
+            {"EConvertError", "Exception"}, {"EVariantError", "Exception"}, {"EVariantTypeCastError", "EVariantError"}, {"EAbort", "Exception"},
             {"EIntError", "Exception"}, {"EDivByZero", "EIntError"}, {"ERangeError", "EIntError"},
             {"EIntOverflow", "EIntError"}, {"EMathError", "Exception"}, {"EZeroDivide", "EMathError"},
             {"EInvalidOp", "EMathError"}, {"EOverflow", "EMathError"}, {"EUnderflow", "EMathError"},
@@ -166,10 +166,17 @@ const std::unordered_map<std::string, const Builtin*>& Builtins()
 
 static bool IsStrV(const Value& v) { return v.t == VT::Str || v.t == VT::Char; }
 
+static Value CharAsStr(const Value& v0)
+{
+    const Value& v = v0.t == VT::Ref ? *v0.ref : v0;
+    if (v.t == VT::Char) return Value::Str(std::string(1, char(v.i)));
+    return v;
+}
+
 Value DynBinary(int op, const Value& a0, const Value& b0)
 {
-    const Value& a = Deref(const_cast<Value&>(a0));
-    const Value& b = Deref(const_cast<Value&>(b0));
+    const Value a = CharAsStr(a0);
+    const Value b = CharAsStr(b0);
     if (a.t == VT::Null || b.t == VT::Null) return Value::Null();
     if (op == OpAdd && IsStrV(a) && IsStrV(b)) return Value::Str(ToStr(a) + ToStr(b));
     if (op == OpAnd || op == OpOr || op == OpXor) {
@@ -232,8 +239,8 @@ Value DynBinary(int op, const Value& a0, const Value& b0)
 
 bool DynCompare(int op, const Value& a0, const Value& b0)
 {
-    const Value& a = Deref(const_cast<Value&>(a0));
-    const Value& b = Deref(const_cast<Value&>(b0));
+    const Value a = CharAsStr(a0);
+    const Value b = CharAsStr(b0);
     int r;
     bool objA = a.t == VT::Obj || a.t == VT::Host, objB = b.t == VT::Obj || b.t == VT::Host;
     if (objA || objB) {
@@ -251,6 +258,9 @@ bool DynCompare(int op, const Value& a0, const Value& b0)
         else r = an ? (ToFloat(b) == 0 && a.t == VT::Empty ? 0 : -1) : (ToFloat(a) == 0 && b.t == VT::Empty ? 0 : 1);
     } else if (IsStrV(a) && IsStrV(b)) {
         r = ToStr(a).compare(ToStr(b));
+    } else if ((IsStrV(a) || IsStrV(b)) && (a.t == VT::Bool || b.t == VT::Bool)) {
+        int x = ToBool(a) ? 1 : 0, y = ToBool(b) ? 1 : 0;
+        r = x - y;
     } else if (a.t == VT::Bool || b.t == VT::Bool) {
         int x = ToBool(a) ? 1 : 0, y = ToBool(b) ? 1 : 0;
         r = x - y;
