@@ -13,6 +13,8 @@ static bool IsDirective(const std::string& l)
 
 void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
 {
+    (void)isCtor;  // constructors and destructors are known from their class declaration
+    (void)isDtor;
     Token at = cur();
     std::string name = ident();
     const ClassDef* ownerCls = nullptr;

@@ -115,7 +115,7 @@ Stmt* Parser::parseFor()
     Token vt = cur();
     auto* s = mk<ForStmt>();
     s->var = parseDesignator();
-    if (!s->var->isLvalue() || !types::IsOrdinal(s->var->ty) && s->var->ty->k != TK::Variant)
+    if (!s->var->isLvalue() || (!types::IsOrdinal(s->var->ty) && s->var->ty->k != TK::Variant))
         errorAt(vt, "Ordinal variable expected");
     s->t = s->var->ty;
     expect(":=");

@@ -268,7 +268,6 @@ Value PadLeft(Ctx&, Value* a, int)
     return Str(s);
 }
 Value AdjustLineBreaks(Ctx&, Value* a, int) { return Str(Replace(Replace(S(a, 0), "\r\n", "\n", true, false), "\n", "\n", true, false)); }
-Value WrapChar(Ctx&, Value* a, int) { return Str(S(a, 0)); }
 Value IsValidIdent(Ctx&, Value* a, int)
 {
     std::string s = S(a, 0);
