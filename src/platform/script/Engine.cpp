@@ -5,7 +5,7 @@
 
 namespace script {
 
-Engine::Engine(HostScope* host) : host_(host) {}
+Engine::Engine(HostScope* host) : host_(host) { rt_.host = host; }
 Engine::~Engine()
 {
     // values may refer to nodes' constants: drop them before the program

@@ -347,6 +347,7 @@ struct IsExpr final : Expr {
 struct MemberExpr final : Expr {
     Expr* a;
     std::string name;
+    std::string classRef;    // a host class reached by name: TStringList.Create
     std::vector<Expr*> args;
     bool hasArgs = false;
     bool isIndexed = false;  // Obj.Prop[i]

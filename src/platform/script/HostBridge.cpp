@@ -68,6 +68,7 @@ static Value ObjectOf(Ctx& c, MemberExpr& m)
 
 Value GetMember(Ctx& c, MemberExpr& m)
 {
+    if (!m.classRef.empty()) return HostConstruct(c, m);
     Value o = ObjectOf(c, m);
     std::string l = ToLower(m.name);
     if (o.t == VT::Obj && o.h) {

@@ -12,5 +12,6 @@ QVariant ToQVariant(const Value& v);
 
 Value HostGet(Ctx& c, TObject* obj, MemberExpr& m);
 void HostSet(Ctx& c, TObject* obj, MemberExpr& m, Value v);
+Value HostConstruct(Ctx& c, MemberExpr& m);   // TClass.Create(...) of a host class
 
 } // namespace script

@@ -224,8 +224,19 @@ Expr* Parser::member(Expr* obj, const Token& nameTok0)
     std::string name = nameTok.text;
     std::string l = nameTok.lower;
     TypeP t = obj->ty;
-    if (t->k == TK::ClassRef) return classMember(t->cls, nameTok);
+    if (t->k == TK::ClassRef && t->cls) return classMember(t->cls, nameTok);
     next();
+    if (t->k == TK::ClassRef) {
+        auto* m = mk<MemberExpr>();
+        m->a = obj;
+        m->name = name;
+        m->classRef = t->name;
+        m->ty = types::Host();
+        m->line = nameTok.line;
+        m->col = nameTok.col;
+        if (is("(")) { m->args = parseArgs(); m->hasArgs = true; for (auto*& a : m->args) a = asArray(a); }
+        return m;
+    }
     if (t->k == TK::Record) {
         for (size_t i = 0; i < t->fields.size(); ++i)
             if (ToLower(t->fields[i].name) == l) {

@@ -2,6 +2,7 @@
 // Run-time state shared by a compiled program: the value stack, the output
 // sink, the exception classes and the table of built-in routines.
 #include "Nodes.h"
+#include "Program.h"
 
 #include <functional>
 #include <string>
@@ -53,6 +54,7 @@ public:
     std::vector<Value> globals;
     uint32_t randSeed = 0;
     volatile bool stopRequested = false;
+    HostScope* host = nullptr;   // the engine's host, when it has one
     void Write(const std::string& s);
 };
 
