@@ -317,18 +317,21 @@ struct CallExpr final : Expr {
     double evalFloat(Ctx& c) override { Value v = eval(c); return v.t == VT::Float ? v.d : ToFloat(v); }
     bool evalBool(Ctx& c) override { Value v = eval(c); return v.t == VT::Bool ? v.i != 0 : ToBool(v); }
     Value invoke(Ctx& c, Routine* target, Value selfValue);
+    bool isCall() const override { return true; }
 };
 
 struct BuiltinCall final : Expr {
     const Builtin* b = nullptr;
     std::vector<Expr*> args;
     Value eval(Ctx& c) override;
+    bool isCall() const override { return true; }
 };
 
 // Functions and procedures that the compiler shapes itself (Length, Inc, Ord...).
 struct LambdaExpr final : Expr {
     std::function<Value(Ctx&)> fn;
     Value eval(Ctx& c) override { return fn(c); }
+    bool isCall() const override { return true; }
 };
 
 struct IsExpr final : Expr {
@@ -354,6 +357,7 @@ struct MemberExpr final : Expr {
     Value eval(Ctx& c) override;
     void assign(Ctx& c, Value v) override;
     bool isLvalue() const override { return true; }
+    bool isCall() const override { return true; }
 };
 
 } // namespace script

@@ -59,6 +59,9 @@ QVariant ToQVariant(const Value& v0)
     }
 }
 
+static Value GetMemberUnchecked(Ctx& c, MemberExpr& m);
+static void SetMemberUnchecked(Ctx& c, MemberExpr& m, Value v);
+
 static Value ObjectOf(Ctx& c, MemberExpr& m)
 {
     Value o = m.a->eval(c);
@@ -66,7 +69,33 @@ static Value ObjectOf(Ctx& c, MemberExpr& m)
     return o;
 }
 
+static ScriptError FromHostError(const ::Exception& e)
+{
+    const ClassDef* k = BuiltinClass(ToLower(e.ClassName()));
+    ScriptError se;
+    se.exc = MakeException(k ? k : ExceptionClass(), e.what());
+    return se;
+}
+
 Value GetMember(Ctx& c, MemberExpr& m)
+{
+    try {
+        return GetMemberUnchecked(c, m);
+    } catch (const ::Exception& e) {
+        throw FromHostError(e);
+    }
+}
+
+void SetMember(Ctx& c, MemberExpr& m, Value v)
+{
+    try {
+        SetMemberUnchecked(c, m, std::move(v));
+    } catch (const ::Exception& e) {
+        throw FromHostError(e);
+    }
+}
+
+static Value GetMemberUnchecked(Ctx& c, MemberExpr& m)
 {
     if (!m.classRef.empty()) return HostConstruct(c, m);
     Value o = ObjectOf(c, m);
@@ -86,7 +115,7 @@ Value GetMember(Ctx& c, MemberExpr& m)
     Raise("EInvalidOp", "Member '" + m.name + "' of a value that is not an object");
 }
 
-void SetMember(Ctx& c, MemberExpr& m, Value v)
+static void SetMemberUnchecked(Ctx& c, MemberExpr& m, Value v)
 {
     Value o = ObjectOf(c, m);
     std::string l = ToLower(m.name);

@@ -87,6 +87,7 @@ struct Expr : Node {
     virtual bool isLvalue() const { return false; }
     virtual void assign(Ctx& c, Value v);
     virtual bool isConst() const { return false; }
+    virtual bool isCall() const { return false; }   // may stand as a statement
 };
 
 struct Stmt : Node {

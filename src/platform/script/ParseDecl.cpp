@@ -143,6 +143,7 @@ TypeP Parser::lookupType(const std::string& l) const
     auto it = builtin.find(l);
     if (it != builtin.end()) return it->second;
     if (const ClassDef* k = BuiltinClass(l)) return k->type;
+    if (prog_.host && prog_.host->IsClassName(l)) return types::Host();
     return nullptr;
 }
 
@@ -297,7 +298,8 @@ void Parser::parseTypeSection()
 void Parser::parseVar()
 {
     next();
-    while (cur().kind == Tok::Ident && !isKeyword(cur())) {
+    // "a := 1" after declarations is a top-level statement, not another variable
+    while (cur().kind == Tok::Ident && !isKeyword(cur()) && (peek().is(":") || peek().is(","))) {
         std::vector<Token> names;
         do { names.push_back(cur()); ident(); } while (accept(","));
         TypeP t = types::Variant();

@@ -153,6 +153,8 @@ Expr* Parser::parseIdentifier()
     if (Expr* e = callIntrinsic(l, at, &handled); handled) return e;
     if (Builtins().count(l)) return callBuiltin(l, at);
     if (TypeP t = lookupType(l)) {
+        if (t->k == TK::Host && !peek().is("("))
+            if (Expr* h = hostName(at)) return h;  // a class of the host: TStringList.Create
         next();
         if (is("(")) return typeCast(t, at);
         if (t->k == TK::Class) return mk<ConstExpr>(Value::Int(0), t->cls->refType);
@@ -190,16 +192,21 @@ Expr* Parser::parsePostfix(Expr* e)
         }
         if (is("[")) {
             next();
+            MemberExpr* group = nullptr;  // Obj.Prop[a, b] passes both indexes to the property
             do {
                 Token it = cur();
                 Expr* idx = parseExpr();
                 TypeP t = e->ty;
-                if (t->k == TK::Str || t->k == TK::Char) e = mk<StrIndexExpr>(e, idx);
+                if (auto* m = dynamic_cast<MemberExpr*>(e); m && ((!m->isIndexed && !m->hasArgs) || m == group)) {
+                    m->args.push_back(idx);
+                    m->isIndexed = true;
+                    group = m;
+                }
+                else if (t->k == TK::Str || t->k == TK::Char) e = mk<StrIndexExpr>(e, idx);
                 else if (t->k == TK::Array) {
                     if (!types::IsOrdinal(idx->ty) && idx->ty->k != TK::Variant) errorAt(it, "Ordinal expression expected");
                     e = mk<IndexExpr>(e, idx, t->elem ? t->elem : types::Variant());
                 } else if (t->k == TK::Variant) e = mk<IndexExpr>(e, idx, types::Variant());
-                else if (auto* m = dynamic_cast<MemberExpr*>(e)) { m->args.push_back(idx); m->isIndexed = true; }
                 else if (t->k == TK::Host) {
                     // the default array property of a host object (Items, Strings)
                     auto* m = mk<MemberExpr>();

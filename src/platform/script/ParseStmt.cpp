@@ -322,8 +322,7 @@ Stmt* Parser::parseAssignOrCall()
         Expr* v = parseExpr();
         return makeAssign(e, binary(op, e, v, ot), at);
     }
-    if (dynamic_cast<CallExpr*>(e) || dynamic_cast<BuiltinCall*>(e) || dynamic_cast<LambdaExpr*>(e)
-        || dynamic_cast<MemberExpr*>(e) || (e->ty && e->ty->k == TK::Void))
+    if (e->isCall() || (e->ty && e->ty->k == TK::Void))
         return mk<ExprStmt>(e);
     errorAt(at, "Illegal expression");
 }

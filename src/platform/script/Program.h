@@ -20,6 +20,8 @@ struct HostScope {
     virtual Expr* Resolve(const std::string& name, std::vector<Expr*>* args, bool hasArgs) { (void)name; (void)args; (void)hasArgs; return nullptr; }
     // The names of a "uses" clause, each once; false when the unit is unknown.
     virtual bool Uses(const std::string& lowerName) { (void)lowerName; return false; }
+    // Whether a name is a class of the host (declares variables of that class).
+    virtual bool IsClassName(const std::string& lowerName) { (void)lowerName; return false; }
 };
 
 struct Program {

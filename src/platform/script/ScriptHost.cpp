@@ -93,8 +93,11 @@ void ScriptHost::Load(TatScripterLibrary* lib)
     lib->Init(*this);
 }
 
+void RegisterBuiltinLibraries();
+
 void ScriptHost::LoadDefaultLibraries()
 {
+    RegisterBuiltinLibraries();
     for (auto& r : Registry()) {
         if (r.loadOnUses) continue;
         auto lib = r.factory();
@@ -114,6 +117,11 @@ bool ScriptHost::Uses(const std::string& lowerName)
         return true;
     }
     return false;
+}
+
+bool ScriptHost::IsClassName(const std::string& lowerName)
+{
+    return classes_.count(lowerName) || rtti::FindClass(QString::fromStdString(lowerName));
 }
 
 ClassDefiner& ScriptHost::DefineClass(const QString& className)
@@ -205,6 +213,7 @@ struct HostCallExpr final : Expr {
     const ScriptHost::MethodDef* def;
     std::vector<Expr*> args;
     Value eval(Ctx& c) override { return CallHostMethod(c, *def, nullptr, args); }
+    bool isCall() const override { return true; }
 };
 
 // Enumeration, set element and identifier names of published property types.
@@ -215,9 +224,16 @@ const std::unordered_map<std::string, int64_t>& PropertyIdents()
     auto classes = rtti::RegisteredClasses();
     if (classes.size() == known) return map;
     known = classes.size();
-    for (const ::ClassInfo* cls : classes) {
+    std::vector<const ::ClassInfo*> todo(classes.begin(), classes.end());
+    std::unordered_map<const ::ClassInfo*, bool> seen;
+    while (!todo.empty()) {
+        const ::ClassInfo* cls = todo.back();
+        todo.pop_back();
+        if (!cls || seen[cls]) continue;
+        seen[cls] = true;
         for (const PropInfo* p : cls->Properties()) {
             const TypeInfo* t = p->type;
+            if (t->kind == TypeKind::Class) todo.push_back(t->ClassType());  // Font.Style and the like
             if (t->kind == TypeKind::Set && t->compType) t = t->compType;
             if (t->kind == TypeKind::Enumeration && t->name.compare("Boolean", Qt::CaseInsensitive) != 0)
                 for (int i = 0; i < t->EnumCount(); ++i) map[ToLower(t->enumNames[i].toStdString())] = i;

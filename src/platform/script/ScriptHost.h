@@ -32,6 +32,7 @@ public:
     // HostScope
     Expr* Resolve(const std::string& name, std::vector<Expr*>* args, bool hasArgs) override;
     bool Uses(const std::string& lowerName) override;
+    bool IsClassName(const std::string& lowerName) override;
 
     // LibraryDefiner
     TComponent* Scripter() const override { return scripter_; }
