@@ -99,7 +99,10 @@ void Engine::Run()
     Runner r(rt_);
     try {
         try {
+            exitCode_ = 0;
             program_->main->exec(r.c);
+        } catch (const HaltRequest& h) {
+            exitCode_ = h.code;
         } catch (const ::Exception& e) {
             ScriptError se = FromHost(e.ClassName(), e.what());
             throw se;

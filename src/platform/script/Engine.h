@@ -44,6 +44,7 @@ public:
     HostHooks& Hooks() { return rt_.hooks; }
     void RequestStop() { rt_.stopRequested = true; }
     const std::vector<std::string>& UsedUnits() const;
+    int ExitCode() const { return exitCode_; }   // set by Halt(n)
 
 private:
     [[noreturn]] void Fail(const ScriptError& e) const;
@@ -52,6 +53,7 @@ private:
     HostScope* host_;
     std::unique_ptr<Program> program_;
     bool prepared_ = false;
+    int exitCode_ = 0;
 };
 
 } // namespace script

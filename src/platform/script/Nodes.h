@@ -168,6 +168,11 @@ struct ScriptError {
     bool positioned = false;
 };
 
+// Halt: ends the program (not an exception scripts can catch).
+struct HaltRequest {
+    int code = 0;
+};
+
 struct CompileError {
     int line = 0, col = 0;
     std::string message;

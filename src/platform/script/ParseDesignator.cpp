@@ -279,6 +279,22 @@ Expr* Parser::member(Expr* obj, const Token& nameTok0)
             if (is("(")) { expect("("); expect(")"); }
             auto* e = mk<LambdaExpr>();
             bool isName = l == "classname";
+            // Free runs the destructor the script declared
+            CallExpr* dtor = nullptr;
+            if (!isName)
+                if (Routine* d = k->findMethod("destroy")) dtor = static_cast<CallExpr*>(callRoutine(d, {}, obj, nameTok));
+            if (dtor) {
+                e->ty = types::Void();
+                e->fn = [obj, dtor](Ctx& c) {
+                    Value v = obj->eval(c);
+                    if (v.t == VT::Obj && v.h && !v.obj()->freed) {
+                        dtor->eval(c);
+                        v.obj()->freed = true;
+                    }
+                    return Value();
+                };
+                return e;
+            }
             e->ty = isName ? types::String() : types::Void();
             e->fn = [obj, isName](Ctx& c) {
                 Value v = obj->eval(c);

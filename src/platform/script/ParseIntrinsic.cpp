@@ -123,7 +123,7 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
         return e;
     };
     static const char* names[] = {"length", "high", "low", "setlength", "inc", "dec", "ord", "chr", "succ", "pred",
-                                  "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str"};
+                                  "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str", "val", "halt"};
     bool mine = false;
     for (auto* n : names) if (l == n) mine = true;
     if (!mine || !peek().is("(")) {
@@ -362,6 +362,39 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
             if (v.t == VT::Obj && v.h) v.obj()->freed = true;
             v = Value::Host(nullptr);
             return Value();
+        });
+    }
+    if (l == "val") {
+        need(3, 3);
+        lval(1);
+        lval(2);
+        Expr *s = args[0], *v = args[1], *code = args[2];
+        bool isFloat = v->ty->k == TK::Float;
+        return lambda(types::Void(), [s, v, code, isFloat](Ctx& c) {
+            std::string text = ToStr(s->eval(c));
+            int64_t i = 0;
+            double d = 0;
+            bool ok = isFloat ? TryStrToFloat(text, d) : TryStrToInt(text, i);
+            if (ok) {
+                v->assign(c, CoerceTo(v->ty, isFloat ? Value::Float(d) : Value::Int(i)));
+                code->assign(c, Value::Int(0));
+                return Value();
+            }
+            // the position of the first character that does not belong to the number
+            size_t k = 0;
+            while (k < text.size() && text[k] == ' ') ++k;
+            if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
+            while (k < text.size() && (std::isdigit((unsigned char)text[k]) || (isFloat && (text[k] == '.' || text[k] == 'e' || text[k] == 'E')))) ++k;
+            code->assign(c, Value::Int(int64_t(k == text.size() ? k : k + 1)));
+            return Value();
+        });
+    }
+    if (l == "halt") {
+        need(0, 1);
+        Expr* a = args.empty() ? nullptr : args[0];
+        return lambda(types::Void(), [a](Ctx& c) -> Value {
+            int code = a ? int(a->evalInt(c)) : 0;
+            throw HaltRequest{code};
         });
     }
     if (l == "str") {

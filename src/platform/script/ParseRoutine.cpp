@@ -181,9 +181,10 @@ TypeP Parser::parseClass(const std::string& name)
             TypeP result = nullptr;
             if (isFunc) { expect(":"); result = parseType(); }
             expect(";");
-            bool isVirtual = false;
+            bool isVirtual = false, isAbstract = false;
             while (cur().kind == Tok::Ident && IsDirective(cur().lower)) {
                 if (cur().lower == "virtual" || cur().lower == "override" || cur().lower == "dynamic") isVirtual = true;
+                if (cur().lower == "abstract") isAbstract = true;
                 next();
                 accept(";");
             }
@@ -198,6 +199,16 @@ TypeP Parser::parseClass(const std::string& name)
             r->isDtor = isDtor;
             r->isClassMethod = classMethod;
             r->isVirtual = isVirtual;
+            if (isAbstract) {
+                // an abstract method has no body; calling it is a run-time error
+                r->defined = true;
+                auto* fail = mk<LambdaExpr>();
+                fail->ty = types::Void();
+                fail->fn = [](Ctx&) -> Value { Raise("EAbstractError", "Abstract method called"); };
+                auto* b = mk<Block>();
+                b->list.push_back(mk<ExprStmt>(fail));
+                r->body = b;
+            }
             r->line = at.line;
             r->col = at.col;
             if (result) r->slotTypes.push_back(result);

@@ -115,9 +115,21 @@ Stmt* Parser::parseFor()
     Token vt = cur();
     auto* s = mk<ForStmt>();
     s->var = parseDesignator();
-    if (!s->var->isLvalue() || (!types::IsOrdinal(s->var->ty) && s->var->ty->k != TK::Variant))
+    if (!s->var->isLvalue() || (!types::IsOrdinal(s->var->ty) && s->var->ty->k != TK::Variant && !is("in")))
         errorAt(vt, "Ordinal variable expected");
     s->t = s->var->ty;
+    if (accept("in")) {
+        auto* fi = mk<ForInStmt>();
+        fi->var = s->var;
+        fi->t = s->var->ty;
+        fi->coll = parseExpr();
+        if (auto* lit = dynamic_cast<SetLiteral*>(fi->coll)) fi->coll = fold(lit);
+        expect("do");
+        ++loopDepth_;
+        fi->body = parseStatement();
+        --loopDepth_;
+        return fi;
+    }
     expect(":=");
     s->from = parseExpr();
     if (accept("downto")) s->down = true;

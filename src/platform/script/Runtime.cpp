@@ -65,7 +65,7 @@ const ClassTable& Classes()
             {"EIntError", "Exception"}, {"EDivByZero", "EIntError"}, {"ERangeError", "EIntError"},
             {"EIntOverflow", "EIntError"}, {"EMathError", "Exception"}, {"EZeroDivide", "EMathError"},
             {"EInvalidOp", "EMathError"}, {"EOverflow", "EMathError"}, {"EUnderflow", "EMathError"},
-            {"EAccessViolation", "Exception"}, {"EInvalidCast", "Exception"}, {"EStackOverflow", "Exception"},
+            {"EAccessViolation", "Exception"}, {"EAbstractError", "Exception"}, {"EInvalidCast", "Exception"}, {"EStackOverflow", "Exception"},
             {"EOutOfMemory", "Exception"}, {"EListError", "Exception"}, {"EStringListError", "Exception"},
             {"EArgumentException", "Exception"}, {"EArgumentOutOfRangeException", "EArgumentException"},
             {"EInOutError", "Exception"}, {"EPropertyError", "Exception"}, {"EComponentError", "Exception"},

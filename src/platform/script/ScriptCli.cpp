@@ -30,7 +30,7 @@ int RunScriptFile(const char* path)
         return 1;
     }
     std::fflush(stdout);
-    return 0;
+    return engine.ExitCode();
 }
 
 } // namespace script

@@ -110,6 +110,24 @@ Flow ForStmt::exec(Ctx& c)
     return Flow::Normal;
 }
 
+Flow ForInStmt::exec(Ctx& c)
+{
+    Value coll = this->coll->eval(c);
+    std::vector<Value> items;
+    if (coll.t == VT::Arr && coll.h) items = coll.arr()->v;
+    else if (coll.t == VT::Str || coll.t == VT::Char) for (char ch : ToStr(coll)) items.push_back(Value::Char((unsigned char)ch));
+    else if (coll.t == VT::Set && coll.h) { for (int e = 0; e < 256; ++e) if (coll.set()->has(e)) items.push_back(Value::Int(e)); }
+    for (auto& item : items) {
+        var->assign(c, CoerceTo(t, item));
+        CheckStop(c);
+        if (!body) continue;
+        Flow f = Run(body, c);
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+    }
+    return Flow::Normal;
+}
+
 Flow CaseStmt::exec(Ctx& c)
 {
     if (isString) {

@@ -104,6 +104,15 @@ struct ForStmt final : Stmt {
     Flow exec(Ctx& c) override;
 };
 
+// for x in collection: arrays, strings (their chars) and sets (their members).
+struct ForInStmt final : Stmt {
+    Expr* var;
+    Expr* coll;
+    TypeP t;
+    Stmt* body = nullptr;
+    Flow exec(Ctx& c) override;
+};
+
 struct CaseStmt final : Stmt {
     struct Label { Value lo, hi; };
     struct Branch { std::vector<Label> labels; Stmt* body; };
