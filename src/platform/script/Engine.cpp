@@ -3,7 +3,19 @@
 
 #include "platform/rtti/Exceptions.h"
 
+#include <sys/resource.h>
+
 namespace script {
+
+size_t ScriptStackBytes()
+{
+    rlimit rl{};
+    size_t total = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) total = size_t(rl.rlim_cur);
+    else if (rl.rlim_cur == RLIM_INFINITY) total = 64u << 20;
+    const size_t margin = 1u << 20;
+    return total > 2 * margin ? total - margin : total / 2;
+}
 
 Engine::Engine(HostScope* host) : host_(host) { rt_.host = host; }
 Engine::~Engine()
@@ -70,6 +82,8 @@ struct Runner {
         c.stackEnd = rt.stack.data() + rt.stack.size();
         c.rt = &rt;
         c.stop = &rt.stopRequested;
+        c.stackBase = reinterpret_cast<const char*>(&c);
+        c.stackLimit = ScriptStackBytes();
     }
 };
 

@@ -200,7 +200,9 @@ Value CallExpr::invoke(Ctx& c, Routine* target, Value selfValue)
 {
     const int n = target->nslots();
     Value* base = c.sp;
-    if (base + n > c.stackEnd || c.depth > 20000) Raise("EStackOverflow", "Stack overflow");
+    char here;
+    bool deep = c.stackBase && size_t(c.stackBase > &here ? c.stackBase - &here : &here - c.stackBase) > c.stackLimit;
+    if (base + n > c.stackEnd || deep) Raise("EStackOverflow", "Stack overflow");
     if (c.stop && *c.stop) Raise("EAbort", "Script stopped");
     // arguments are evaluated in the caller's frame, into the callee's slots
     c.sp = base + n;

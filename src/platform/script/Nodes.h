@@ -67,7 +67,13 @@ struct Ctx {
     Runtime* rt = nullptr;
     int depth = 0;
     volatile bool* stop = nullptr;
+    const char* stackBase = nullptr;   // where the run started on the C++ stack
+    size_t stackLimit = 0;
 };
+
+// Deep script recursion ends in "Stack overflow" before the C++ stack runs out:
+// the stack's size limit less a margin for the host's own frames.
+size_t ScriptStackBytes();
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 

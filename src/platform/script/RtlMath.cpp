@@ -136,6 +136,19 @@ Value EnsureRange(Ctx&, Value* a, int)
     if (IsIntV(a[0])) return Value::Int(std::clamp(ToInt(a[0]), ToInt(a[1]), std::max(ToInt(a[1]), ToInt(a[2]))));
     return Value::Float(std::clamp(F(a, 0), F(a, 1), std::max(F(a, 1), F(a, 2))));
 }
+Value SameValue(Ctx&, Value* a, int n)
+{
+    double x = F(a, 0), y = F(a, 1);
+    double eps = n > 2 ? F(a, 2) : 0;
+    if (eps == 0) eps = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+    return Value::Bool(std::fabs(x - y) <= eps);
+}
+Value IsZero(Ctx&, Value* a, int n) { return Value::Bool(std::fabs(F(a, 0)) <= (n > 1 ? F(a, 1) : 1e-12)); }
+Value CompareValue(Ctx&, Value* a, int)
+{
+    double x = F(a, 0), y = F(a, 1);
+    return Value::Int(x < y ? -1 : x > y ? 1 : 0);
+}
 Value InRange(Ctx&, Value* a, int) { double x = F(a, 0); return Value::Bool(x >= F(a, 1) && x <= F(a, 2)); }
 
 const Builtin kMath[] = {
@@ -152,7 +165,8 @@ const Builtin kMath[] = {
     {"Sign", 1, 1, Sign, RT::Int}, {"IsNan", 1, 1, IsNan, RT::Bool}, {"IsInfinite", 1, 1, IsInfinite, RT::Bool},
     {"RoundTo", 2, 2, RoundTo, RT::Float}, {"SimpleRoundTo", 1, 2, SimpleRoundTo, RT::Float},
     {"Random", 0, 1, Random, RT::Var}, {"RandomRange", 2, 2, RandomRange, RT::Int}, {"Randomize", 0, 0, Randomize, RT::Void},
-    {"EnsureRange", 3, 3, EnsureRange, RT::Arg0}, {"InRange", 3, 3, InRange, RT::Bool},
+    {"EnsureRange", 3, 3, EnsureRange, RT::Arg0}, {"SameValue", 2, 3, SameValue, RT::Bool},
+    {"IsZero", 1, 2, IsZero, RT::Bool}, {"CompareValue", 2, 2, CompareValue, RT::Int}, {"InRange", 3, 3, InRange, RT::Bool},
 };
 
 } // namespace

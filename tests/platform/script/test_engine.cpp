@@ -154,3 +154,15 @@ TEST(ScriptStop, RunawayLoopEndsOnRequest)
     }
     EXPECT_EQ(lines, 5);
 }
+
+TEST(ScriptStop, RunawayRecursionIsAStackOverflowErrorNotACrash)
+{
+    ScriptFailure f = FailureOf("function R(n: Integer): Integer;\n"
+                                "begin\n"
+                                "  if n = 0 then Result := 0 else Result := R(n - 1) + 1;\n"
+                                "end;\n"
+                                "begin WriteLn(R(100)); WriteLn(R(100000000)); end.");
+    EXPECT_EQ(f.className, "EStackOverflow");
+    EXPECT_EQ(f.routine, "R");
+    EXPECT_EQ(f.line, 3);
+}
