@@ -160,6 +160,16 @@ Expr* Parser::parseIdentifier()
         if (t->k == TK::Class) return mk<ConstExpr>(Value::Int(0), t->cls->refType);
         errorAt(at, "Expression expected, but type '" + at.text + "' found");
     }
+    // with Label1 do Caption := ...: members of host objects are known only at run time
+    for (size_t i = withs_.size(); i-- > 0;)
+        if (withs_[i].type->k == TK::Host || withs_[i].type->k == TK::Variant) {
+            if (prog_.host) {
+                size_t save = pos_;
+                if (Expr* h = hostName(at)) return h;
+                pos_ = save;
+            }
+            return member(withs_[i].obj, at);
+        }
     if (Expr* h = hostName(at)) return h;
     errorAt(at, "Unknown identifier '" + at.text + "'");
 }

@@ -125,7 +125,14 @@ TEST_F(HostTest, ComponentsByNameWithNestedEnumAndSetProperties)
         "  if fsBold in Label1.Font.Style then WriteLn('bold');\n"
         "  if Button1.Align = taClientX then WriteLn('client');\n"
         "  WriteLn(Form1.Name, ' ', Button1.ClassName);\n"
+        "  with Label1 do\n"
+        "  begin\n"
+        "    Left := 40;\n"
+        "    Font.Name := 'Arial';\n"
+        "  end;\n"
         "end.");
+    EXPECT_EQ(label->left, 40);
+    EXPECT_EQ(label->font.Name(), "Arial");
     EXPECT_EQ(label->caption, "Total: 8");
     EXPECT_EQ(label->font.Size(), 12);
     EXPECT_TRUE(label->font.Style().Contains(fsBold));
