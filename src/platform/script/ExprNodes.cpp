@@ -180,6 +180,14 @@ Value CallExpr::eval(Ctx& c)
 {
     Value selfValue;
     Routine* target = r;
+    if (procValue) {
+        Value p = procValue->eval(c);
+        if (p.t == VT::Ref) p = Value(*p.ref);
+        if (p.t != VT::Proc || !p.proc) Raise("EAccessViolation", "Access violation: call of an unassigned procedure variable");
+        target = const_cast<Routine*>(static_cast<const Routine*>(p.proc));
+        if (args.size() > target->params.size()) Raise("Exception", "Wrong number of parameters for '" + target->name + "'");
+        return invoke(c, target, Value());
+    }
     if (ctorClass) {
         selfValue = NewObject(ctorClass);
     } else if (self) {
@@ -219,6 +227,7 @@ Value CallExpr::invoke(Ctx& c, Routine* target, Value selfValue)
         Value& slot = base[target->firstParam + int(i)];
         const Param& p = ps[i];
         Expr* a = i < args.size() ? args[i] : p.def;
+        if (!a) Raise("Exception", "Not enough actual parameters for '" + target->name + "'");
         if (p.byRef()) {
             Value* addr = a->ref(c);
             if (!addr) Raise("Exception", "Variable required");

@@ -312,6 +312,7 @@ struct CallExpr final : Expr {
     const ClassDef* ctorClass = nullptr;  // constructors called on a class
     int linkHops = -1;             // static link: -1 none, else hops from the caller's frame
     bool virtualCall = false;
+    Expr* procValue = nullptr;     // calls through a procedural variable
     Value eval(Ctx& c) override;
     int64_t evalInt(Ctx& c) override { Value v = eval(c); return v.t == VT::Int ? v.i : ToInt(v); }
     double evalFloat(Ctx& c) override { Value v = eval(c); return v.t == VT::Float ? v.d : ToFloat(v); }

@@ -422,11 +422,14 @@ TypeP Parser::parseType(const std::string& name)
         next();
         std::vector<Param> ps;
         if (is("(")) parseParams(ps);
-        if (f) { expect(":"); parseType(); }
+        TypeP result = nullptr;
+        if (f) { expect(":"); result = parseType(); }
         if (accept("of")) expect("object");
         Type t;
         t.k = TK::Proc;
         t.name = name;
+        t.elem = result;
+        for (auto& p : ps) t.procParams.push_back(p.type);
         return newType(t);
     }
     if (accept("class")) {

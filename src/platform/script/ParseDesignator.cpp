@@ -140,6 +140,13 @@ Expr* Parser::parseIdentifier()
             }
             std::vector<Expr*> args;
             if (is("(")) args = parseArgs();
+            else if (r->level == 1 && !r->ownerClass && !r->params.empty() && r->params[0].def == nullptr) {
+                // the routine itself as a value (passed to a procedural parameter)
+                auto* v = mk<CallExpr>();
+                v->r = r;
+                v->ty = r->result ? r->result : types::Void();
+                return v;
+            }
             return callRoutine(r, std::move(args), nullptr, at);
         }
         }
@@ -229,7 +236,17 @@ Expr* Parser::parsePostfix(Expr* e)
             continue;
         }
         if (is("^")) { next(); continue; }
-        if (is("(") && e->ty->k == TK::Proc) errorAt(at, "Procedure variables are not supported");
+        if (is("(") && e->ty->k == TK::Proc) {
+            // a call through a procedural variable
+            auto* call = mk<CallExpr>();
+            call->line = at.line;
+            call->col = at.col;
+            call->procValue = e;
+            call->args = parseArgs();
+            call->ty = e->ty->elem ? e->ty->elem : types::Void();
+            e = call;
+            continue;
+        }
         break;
     }
     return e;

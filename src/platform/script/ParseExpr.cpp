@@ -54,6 +54,15 @@ Expr* Parser::fold(Expr* e)
 Expr* Parser::convertArg(Expr* e, TypeP want)
 {
     if (!want || want->k == TK::Variant || e->ty == want) return e;
+    if (want->k == TK::Proc) {
+        if (auto* call = dynamic_cast<CallExpr*>(e); call && call->args.empty() && !call->self && call->r->level == 1) {
+            auto* v = mk<ConstExpr>(Value(), want);
+            v->v.t = VT::Proc;
+            v->v.proc = call->r;
+            return v;
+        }
+        return e;
+    }
     if (want->k == TK::Float && IsIntLike(e->ty) && e->ty->k == TK::Int) return fold(mk<ToFloatExpr>(e));
     if (want->k == TK::Int && e->ty->k == TK::Int) return e;
     if (want->k == TK::Bool && e->ty->k == TK::Bool) return e;
