@@ -12,7 +12,7 @@ PACKAGES=(
   # editor, barcodes, spreadsheets
   libqscintilla2-qt6-dev libzint-dev libxlsxwriter-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lua5.4
   postgresql xvfb xauth poppler-utils fonts-dejavu-core
   # a real X display for the GUI tests: window manager, root-window query, input
   openbox x11-utils xdotool

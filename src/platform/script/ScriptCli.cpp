@@ -1,0 +1,36 @@
+#include "ScriptCli.h"
+#include "Engine.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace script {
+
+int RunScriptFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "Cannot open script file \"%s\"\n", path);
+        return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Engine engine;
+    engine.Hooks().write = [](const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); };
+    try {
+        engine.Compile(ss.str());
+        engine.Run();
+    } catch (const ScriptFailure& f) {
+        std::fflush(stdout);
+        if (f.compileError) std::fprintf(stderr, "%s(%d, %d): Error: %s\n", path, f.line, f.col, f.message.c_str());
+        else std::fprintf(stderr, "%s(%d, %d): %s%s: %s\n", path, f.line, f.col,
+                          f.routine.empty() ? "" : (f.routine + ": ").c_str(), f.className.c_str(), f.message.c_str());
+        return 1;
+    }
+    std::fflush(stdout);
+    return engine.ExitCode();
+}
+
+} // namespace script
