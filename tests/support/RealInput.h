@@ -103,9 +103,16 @@ inline void KeyTo(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {})
     QTest::keyClick(WindowOf(w), k, m);
 }
 
+inline void TypeChar(QWindow* janela, QChar c)
+{
+    // QTest knows the keys of ASCII characters; others go as the text they type.
+    if (c.unicode() < 128) QTest::keyClick(janela, char(c.unicode()));
+    else QTest::sendKeyEvent(QTest::Click, janela, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
 inline void TypeTo(QWidget* w, const QString& text)
 {
-    for (QChar c : text) QTest::keyClick(WindowOf(w), c.toLatin1());
+    for (QChar c : text) TypeChar(WindowOf(w), c);
 }
 
 // A key as typed: to the open menu, else to the active window's focus widget.
@@ -122,7 +129,7 @@ inline void Type(const QString& text)
     QWidget* alvo = QApplication::activePopupWidget();
     if (!alvo) alvo = QApplication::activeWindow();
     if (!alvo) return;
-    for (QChar c : text) QTest::keyClick(alvo->windowHandle(), c.toLatin1());
+    for (QChar c : text) TypeChar(alvo->windowHandle(), c);
 }
 
 } // namespace realinput

@@ -1,7 +1,9 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
+#include "platform/data/DB.h"
 #include "platform/report/Report.h"
+#include "platform/script/Scripter.h"
 #include "velmora/designer/DesignerRegistration.h"
 #include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
@@ -76,9 +78,10 @@ void LigaFimDaEntrada(TBoxEntrada* splash)
 
 void RegistraClasses()
 {
-    // Every component class a form file may hold; script libraries join here
-    // as the script engine arrives.
+    // Every component class a form file may hold.
     controls::RegisterClasses();
+    data::RegisterDataClasses();
+    script::RegisterScriptClasses();
     report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
