@@ -65,7 +65,12 @@ void TWinControl::InsertControl(TControl* c)
 
 void TWinControl::RemoveControl(TControl* c)
 {
-    auto drop = [c](std::vector<TControl*>& v) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); };
+    // Searched from the end: controls usually go last first, and a parent of
+    // thousands must not cost the square of their number to empty.
+    auto drop = [c](std::vector<TControl*>& v) {
+        auto it = std::find(v.rbegin(), v.rend(), c);
+        if (it != v.rend()) v.erase(std::next(it).base());
+    };
     drop(controls_);
     drop(winControls_);
     c->parent_ = nullptr;

@@ -97,9 +97,13 @@ void TGraphic::LoadFromBytes(const QByteArray& data)
         QImageReader reader(&buffer);
         if (TPictureBudget* budget = TPictureBudget::Current()) {
             // The header gives the size before anything is decoded.
+            // A picture past the image reader's own limit would not decode at
+            // all and fail the whole read: it is left undecoded like one past
+            // the budget.
             const QSize size = reader.size();
             const qint64 cost = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
-            if (!budget->Take(cost)) {
+            const qint64 readerLimit = qint64(QImageReader::allocationLimit()) << 20;
+            if ((readerLimit > 0 && cost > readerLimit) || !budget->Take(cost)) {
                 if (budget->Where) budget->Refused << budget->Where();
                 image_ = QImage();
                 kept_.clear();

@@ -60,7 +60,9 @@ private:
 // highly compressed pictures cannot take the machine's memory. The innermost
 // budget made on the thread is the one in force. A picture that does not fit
 // what is left is not decoded: it keeps its stored bytes, which are written
-// back unchanged, and is listed in Refused by the name Where gives.
+// back unchanged, and is listed in Refused by the name Where gives. So is a
+// picture larger than the image reader takes at all (QImageReader's
+// allocation limit), which would otherwise fail the whole read.
 class TPictureBudget {
 public:
     explicit TPictureBudget(qint64 bytes);

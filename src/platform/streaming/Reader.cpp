@@ -143,7 +143,9 @@ TComponent* TReader::ReadComponent(TComponent* existing)
     } restore{this, owner_, parent_, current_, root_};
     ++objDepth_;
     try {
-        if (std::find(loaded_.begin(), loaded_.end(), c) == loaded_.end()) {
+        // A component made here is new to the list; only an existing one (the
+        // root, an inherited child) needs looking for, and there are few.
+        if ((mark < created_.size() && created_[mark] == c) || std::find(loaded_.begin(), loaded_.end(), c) == loaded_.end()) {
             c->BeginLoading();
             loaded_.push_back(c);
         }
