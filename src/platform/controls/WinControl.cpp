@@ -76,7 +76,9 @@ void TWinControl::RemoveControl(TControl* c)
     c->parent_ = nullptr;
     // A control leaving a parent that is going keeps its widget in place: the
     // widget goes with the control right after, or with the parent's widget.
-    if (c->widget_ && !IsDestroying()) {
+    // A control that is itself going deletes its widget right after: detaching
+    // it first would walk the window's whole focus chain once per control.
+    if (c->widget_ && !IsDestroying() && !c->IsDestroying()) {
         c->widget_->hide();
         c->widget_->setParent(nullptr);
     }

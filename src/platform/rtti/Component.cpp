@@ -163,7 +163,12 @@ void TComponent::DestroyComponents()
 
 void TComponent::FreeAll(const std::vector<TComponent*>& list)
 {
-    for (TComponent* c : list) c->freedInBatch_ = true;
+    // Every one of them is marked as going first, so a parent in the batch
+    // does not detach each child's widget one at a time on the way.
+    for (TComponent* c : list) {
+        c->freedInBatch_ = true;
+        c->Destroying();
+    }
     for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->Free();
 }
 
