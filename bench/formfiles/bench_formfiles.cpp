@@ -3,6 +3,11 @@
 // widget), and side by side reads the same file's stream without building
 // anything (stream to text). Prints the times, best of several runs, and the
 // ratio open / stream-only read: what the components and widgets cost.
+// Then opens generated forms of 10,000 and 50,000 components (panels of 500
+// controls) the same way, and the same forms with an unknown class at the
+// end, whose open fails after building everything before it: the cost per
+// component should stay flat as the form grows, and a failure should cost no
+// more than a success.
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
@@ -11,7 +16,9 @@
 #include "platform/rtti/Strings.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TextForm.h"
+#include "platform/streaming/ValueIO.h"
 #include "velmora/app/startup/Startup.h"
+#include "velmora/dialogs/UErro.h"
 #include "velmora/dialogs/UPergunta.h"
 #include "velmora/project/FormFiles.h"
 #include "velmora/project/FormForma.h"
@@ -86,6 +93,50 @@ static void EnchForma(TFormForma* forma)
     }
 }
 
+// A form file of `n` components: panels of up to 500 labels, edits and
+// buttons with a caption each; with `falha`, a component of an unknown
+// class after all of them.
+static QByteArray FormaGerada(int n, bool falha)
+{
+    QByteArray s;
+    streaming::ValueWriter w(s);
+    w.WriteSignature();
+    w.WriteShortStr("TFormForma");
+    w.WriteShortStr("FormForma");
+    w.WriteListEnd();
+    int feitos = 0, painel = 0;
+    while (feitos < n) {
+        w.WriteShortStr("TPanel");
+        w.WriteShortStr("Painel" + QByteArray::number(painel));
+        w.WriteShortStr("Left");
+        w.WriteInteger(painel % 20 * 40);
+        w.WriteListEnd();
+        ++feitos;
+        for (int i = 0; i < 500 && feitos < n; ++i, ++feitos) {
+            static const char* const classes[] = {"TLabel", "TEdit", "TButton"};
+            const QByteArray cls = classes[i % 3];
+            w.WriteShortStr(cls);
+            w.WriteShortStr(cls.mid(1) + QByteArray::number(feitos));
+            w.WriteShortStr("Left");
+            w.WriteInteger(i % 7);
+            w.WriteShortStr(i % 3 == 1 ? "Text" : "Caption");
+            w.WriteString("item " + QString::number(feitos));
+            w.WriteListEnd();
+            w.WriteListEnd();
+        }
+        if (falha && feitos >= n) {
+            w.WriteShortStr("TClasseQueNaoExiste");
+            w.WriteShortStr("Ultimo");
+            w.WriteListEnd();
+            w.WriteListEnd();
+        }
+        w.WriteListEnd();
+        ++painel;
+    }
+    w.WriteListEnd();
+    return streaming::WrapFormResource("FormForma", s);
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -95,6 +146,7 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath("grande.kvf");
     MensagemPerguntaRotina = [](const QString&, const QString&, bool) -> uint16_t { return 7; };
+    MensagemErroRotina = [](const QString&, const QString&, bool) {};  // the failing opens
     TCommonDialog::ExecuteRoutine = [&](TCommonDialog& d) {
         static_cast<TOpenDialog&>(d).SetFileName(caminho);
         return true;
@@ -133,6 +185,41 @@ int main(int argc, char** argv)
     std::printf("open (new surface, read, widgets): %8.1f ms   target < 300 ms\n", abre);
     std::printf("stream-only read of the same file: %8.1f ms\n", fluxo);
     std::printf("ratio open / stream-only read:     %8.1f\n", abre / fluxo);
+
+    // Large forms, and the same forms failing at their end.
+    std::printf("\n%10s %12s %14s %16s %14s %10s\n", "components", "open ms", "us/component", "failing open ms",
+                "stream-only ms", "ratio");
+    for (int n : {10000, 50000}) {
+        const QString boa = pasta.filePath(QStringLiteral("gerada%1.kvf").arg(n));
+        const QString ruim = pasta.filePath(QStringLiteral("falha%1.kvf").arg(n));
+        const QByteArray dados = FormaGerada(n, false);
+        for (const auto& [nome, conteudo] : {std::pair{boa, dados}, std::pair{ruim, FormaGerada(n, true)}}) {
+            QFile f(nome);
+            f.open(QIODevice::WriteOnly);
+            f.write(conteudo);
+        }
+        const int vezes = n > 20000 ? 2 : 3;
+        double grande = 1e300, falha = 1e300, so = 1e300;
+        for (int r = 0; r < vezes; ++r) {
+            FormProjeto->NovaForma();
+            QApplication::processEvents();
+            grande = std::min(grande, Millis([&] {
+                if (!arquivos.AbreArquivo(boa)) std::abort();
+            }));
+            if (FormForma->ComponentCount() != n) std::abort();
+            FormProjeto->NovaForma();
+            QApplication::processEvents();
+            falha = std::min(falha, Millis([&] {
+                if (arquivos.AbreArquivo(ruim)) std::abort();
+            }));
+            so = std::min(so, Millis([&] {
+                qsizetype pos = streaming::FormResourceDataOffset(dados);
+                QByteArray texto;
+                streaming::ObjectBinaryToText(dados, pos, texto);
+            }));
+        }
+        std::printf("%10d %12.1f %14.1f %16.1f %14.1f %10.1f\n", n, grande, grande * 1000 / n, falha, so, grande / so);
+    }
     delete FormProjeto;
     FormProjeto = nullptr;
     return 0;

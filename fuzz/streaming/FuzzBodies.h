@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 inline void FuzzBinaryReader(const uint8_t* data, size_t size, TComponent* pasteTarget)
 {
@@ -44,4 +45,42 @@ inline void FuzzTextParser(const uint8_t* data, size_t size)
     }
     // What the parser produced is a well-formed stream: it must convert back.
     streaming::ObjectsBinaryToText(binary);
+}
+
+// The converter's promise: a stream the exact conversion accepts gives a text
+// that reads back to the very same bytes, and a text the parser accepts gives
+// a stream that converts to text and back unchanged. A broken promise aborts;
+// an exception where none is allowed escapes, which the fuzzer reports too.
+inline void FuzzConversionRoundTrip(const uint8_t* data, size_t size)
+{
+    using streaming::TextFidelity;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QByteArray text;
+    qsizetype pos = 0;
+    bool accepted = true;
+    try {
+        streaming::ObjectBinaryToText(bytes, pos, text, TextFidelity::Exact);
+    } catch (const Exception&) {
+        accepted = false;
+    }
+    if (accepted) {
+        QByteArray back;
+        qsizetype tpos = 0;
+        streaming::ObjectTextToBinary(text, tpos, back);
+        if (back != bytes.left(pos)) std::abort();
+    }
+    QByteArray binary;
+    qsizetype tpos = 0;
+    try {
+        streaming::ObjectTextToBinary(bytes, tpos, binary);
+    } catch (const Exception&) {
+        return;
+    }
+    QByteArray again;
+    qsizetype bpos = 0;
+    streaming::ObjectBinaryToText(binary, bpos, again, TextFidelity::Exact);
+    QByteArray binary2;
+    qsizetype p2 = 0;
+    streaming::ObjectTextToBinary(again, p2, binary2);
+    if (binary2 != binary) std::abort();
 }

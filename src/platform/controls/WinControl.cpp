@@ -65,13 +65,20 @@ void TWinControl::InsertControl(TControl* c)
 
 void TWinControl::RemoveControl(TControl* c)
 {
-    auto drop = [c](std::vector<TControl*>& v) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); };
+    // Searched from the end: controls usually go last first, and a parent of
+    // thousands must not cost the square of their number to empty.
+    auto drop = [c](std::vector<TControl*>& v) {
+        auto it = std::find(v.rbegin(), v.rend(), c);
+        if (it != v.rend()) v.erase(std::next(it).base());
+    };
     drop(controls_);
     drop(winControls_);
     c->parent_ = nullptr;
     // A control leaving a parent that is going keeps its widget in place: the
     // widget goes with the control right after, or with the parent's widget.
-    if (c->widget_ && !IsDestroying()) {
+    // A control that is itself going deletes its widget right after: detaching
+    // it first would walk the window's whole focus chain once per control.
+    if (c->widget_ && !IsDestroying() && !c->IsDestroying()) {
         c->widget_->hide();
         c->widget_->setParent(nullptr);
     }

@@ -126,7 +126,8 @@ void TComponent::InsertComponent(TComponent* component)
 void TComponent::RemoveComponent(TComponent* component)
 {
     if (!component || component->owner_ != this) return;
-    if (!state_.Contains(csDestroying) || component->state_.Contains(csFreeNotification))
+    if (!component->freedInBatch_ &&
+        (!state_.Contains(csDestroying) || component->state_.Contains(csFreeNotification)))
         Notification(component, opRemove);
     Remove(component);
 }
@@ -158,6 +159,17 @@ void TComponent::DestroyComponents()
         RemoveComponent(c);
         c->Free();
     }
+}
+
+void TComponent::FreeAll(const std::vector<TComponent*>& list)
+{
+    // Every one of them is marked as going first, so a parent in the batch
+    // does not detach each child's widget one at a time on the way.
+    for (TComponent* c : list) {
+        c->freedInBatch_ = true;
+        c->Destroying();
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->Free();
 }
 
 void TComponent::FreeNotification(TComponent* component)

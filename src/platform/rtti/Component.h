@@ -35,6 +35,11 @@ public:
     void InsertComponent(TComponent* component);  // takes ownership; checks the name
     void RemoveComponent(TComponent* component);  // gives it up, notifying the others
     void DestroyComponents();                     // frees every owned component, last first
+    // Frees `list` (given in creation order), last first, as one batch: like
+    // the components of an owner being destroyed, each tells only the
+    // components that asked for its free notification, not every component
+    // its owner holds, so freeing n of them costs n and not n squared.
+    static void FreeAll(const std::vector<TComponent*>& list);
 
     // Ask to be told (Notification opRemove) when `component` is freed.
     void FreeNotification(TComponent* component);
@@ -99,6 +104,7 @@ private:
     QHash<QString, TComponent*> byName_;
     std::vector<TComponent*> freeNotifies_;
     bool beforeDestructionDone_ = false;
+    bool freedInBatch_ = false;
 };
 
 template <class T> T* FindComponentAs(const TComponent* owner, const QString& name)

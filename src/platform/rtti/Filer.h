@@ -29,6 +29,7 @@ struct StreamProperty {
 struct CollectionItem {
     bool hasIndex = false;
     int64_t index = 0;
+    ValueType indexType = ValueType::Null;  // the integer tag the index was stored with
     std::vector<StreamProperty> properties;
 };
 

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QtEndian>
 
 VCL_DEFINE_ABSTRACT_CLASS(TGraphicsObject, TPersistent, NoProperties<TGraphicsObject>)
@@ -47,11 +48,32 @@ void TBrush::Assign(TPersistent* source)
     TPersistent::Assign(source);
 }
 
+// ----- TPictureBudget ---------------------------------------------------------------
+
+namespace {
+thread_local TPictureBudget* currentBudget = nullptr;
+}
+
+TPictureBudget::TPictureBudget(qint64 bytes) : previous_(currentBudget), left_(bytes) { currentBudget = this; }
+
+TPictureBudget::~TPictureBudget() { currentBudget = previous_; }
+
+TPictureBudget* TPictureBudget::Current() { return currentBudget; }
+
+bool TPictureBudget::Take(qint64 bytes)
+{
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+}
+
 // ----- TGraphic ---------------------------------------------------------------------
 
 void TGraphic::SetImage(const QImage& img)
 {
     image_ = img;
+    kept_.clear();
+    undecoded_ = false;
     Changed();
 }
 
@@ -74,8 +96,30 @@ QByteArray TGraphic::SaveToBytes() const
 void TGraphic::LoadFromBytes(const QByteArray& data)
 {
     QImage img;
-    if (!data.isEmpty() && !img.loadFromData(data))
-        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    if (!data.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (TPictureBudget* budget = TPictureBudget::Current()) {
+            // The header gives the size before anything is decoded.
+            // A picture past the image reader's own limit would not decode at
+            // all and fail the whole read: it is left undecoded like one past
+            // the budget.
+            const QSize size = reader.size();
+            const qint64 cost = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+            const qint64 readerLimit = qint64(QImageReader::allocationLimit()) << 20;
+            if ((readerLimit > 0 && cost > readerLimit) || !budget->Take(cost)) {
+                if (budget->Where) budget->Refused << budget->Where();
+                image_ = QImage();
+                kept_.clear();
+                undecoded_ = true;
+                Changed();
+                return;
+            }
+        }
+        if (!reader.read(&img)) throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    }
     SetImage(img);
 }
 
@@ -99,12 +143,22 @@ void TGraphic::ReadData(const QByteArray& data) { LoadFromBytes(data); }
 void TGraphic::DefineProperties(TFiler& filer)
 {
     filer.DefineBinaryProperty(
-        QStringLiteral("Data"), [this](const QByteArray& d) { ReadData(d); }, [this] { return WriteData(); }, !Empty());
+        QStringLiteral("Data"),
+        [this](const QByteArray& d) {
+            ReadData(d);
+            if (undecoded_) kept_ = d;
+        },
+        [this] { return kept_.isEmpty() ? WriteData() : kept_; }, !Empty());
 }
 
 void TGraphic::Assign(TPersistent* source)
 {
-    if (auto* g = As<TGraphic>(source)) { SetImage(g->image_); return; }
+    if (auto* g = As<TGraphic>(source)) {
+        SetImage(g->image_);
+        kept_ = g->kept_;
+        undecoded_ = g->undecoded_;
+        return;
+    }
     TPersistent::Assign(source);
 }
 
@@ -159,7 +213,7 @@ void TPicture::SetGraphic(TGraphic* g)
 {
     if (!g) { Replace(nullptr); return; }
     TGraphic* copy = NewGraphic(g->ClassName());
-    copy->SetImage(g->Image());
+    copy->Assign(g);
     Replace(copy);
 }
 
@@ -236,6 +290,7 @@ void TPicture::DefineProperties(TFiler& filer)
             TGraphic* g = NewGraphic(QString::fromLatin1(data.mid(1, n)));
             try {
                 g->ReadData(data.mid(1 + n));
+                if (g->Undecoded()) g->Keep(data.mid(1 + n));
             } catch (...) {
                 delete g;
                 throw;
@@ -244,7 +299,7 @@ void TPicture::DefineProperties(TFiler& filer)
         },
         [this] {
             QByteArray name = graphic_->ClassName().toLatin1();
-            return QByteArray(1, char(name.size())) + name + graphic_->WriteData();
+            return QByteArray(1, char(name.size())) + name + (graphic_->Kept().isEmpty() ? graphic_->WriteData() : graphic_->Kept());
         },
         !Empty());
 }

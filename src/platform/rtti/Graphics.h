@@ -5,6 +5,7 @@
 #include "Object.h"
 
 #include <QImage>
+#include <QStringList>
 #include <functional>
 
 VCL_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
@@ -54,12 +55,45 @@ private:
     TBrushStyle style_ = bsSolid;
 };
 
+// A bound on the memory that the pictures read while it is in force may take
+// once decoded (width x height x 4 bytes each), so that a small file of
+// highly compressed pictures cannot take the machine's memory. The innermost
+// budget made on the thread is the one in force. A picture that does not fit
+// what is left is not decoded: it keeps its stored bytes, which are written
+// back unchanged, and is listed in Refused by the name Where gives. So is a
+// picture larger than the image reader takes at all (QImageReader's
+// allocation limit), which would otherwise fail the whole read.
+class TPictureBudget {
+public:
+    explicit TPictureBudget(qint64 bytes);
+    ~TPictureBudget();
+    TPictureBudget(const TPictureBudget&) = delete;
+    TPictureBudget& operator=(const TPictureBudget&) = delete;
+
+    static TPictureBudget* Current();
+    qint64 Left() const { return left_; }
+    // Takes `bytes` from what is left when they fit.
+    bool Take(qint64 bytes);
+
+    std::function<QString()> Where;  // names the picture being read
+    QStringList Refused;
+
+private:
+    TPictureBudget* previous_;
+    qint64 left_;
+};
+
 class TGraphic : public TPersistent {
     VCL_DECLARE_CLASS(TGraphic)
 public:
     const QImage& Image() const { return image_; }
     void SetImage(const QImage& img);
-    bool Empty() const { return image_.isNull(); }
+    // No image, and no stored bytes kept undecoded.
+    bool Empty() const { return image_.isNull() && kept_.isEmpty(); }
+    // The stored data of a picture the budget left undecoded, written back as it was.
+    const QByteArray& Kept() const { return kept_; }
+    bool Undecoded() const { return undecoded_; }
+    void Keep(const QByteArray& stored) { kept_ = stored; }
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
 
@@ -81,6 +115,8 @@ public:
 protected:
     void Changed() { if (OnChange) OnChange(); }
     QImage image_;
+    QByteArray kept_;
+    bool undecoded_ = false;
 };
 
 // BMP images; stored as a 32-bit size followed by the BMP file.

@@ -2,6 +2,7 @@
 #include "Reader.h"
 #include "Writer.h"
 #include "platform/rtti/Component.h"
+#include "platform/rtti/Exceptions.h"
 
 #include <QtEndian>
 
@@ -33,6 +34,55 @@ qsizetype FormResourceDataOffset(const QByteArray& file)
     qsizetype zero = file.indexOf('\0', 3);
     if (zero < 0 || file.size() < zero + 1 + 6) invalid();
     return zero + 1 + 6;  // name, flags word, size dword
+}
+
+namespace {
+void Census(ValueReader& in, ComponentCensus& c, int depth)
+{
+    if (depth > MaxNesting) in.Error(QStringLiteral("Objects nested too deeply"));
+    uint8_t flags;
+    int64_t childPos;
+    in.ReadPrefix(flags, childPos);
+    const QByteArray cls = in.ReadShortStr();
+    const QByteArray name = in.ReadShortStr();
+    ++c.total;
+    while (!in.EndOfList()) {
+        in.ReadShortStr();
+        in.ReadValue();
+    }
+    in.ReadListEnd();
+    qsizetype children = 0;
+    // Counted before the end marker is checked: a damaged stream still shows
+    // how many it held.
+    const auto note = [&] {
+        if (children <= c.mostChildren) return;
+        c.mostChildren = children;
+        c.busiest = QString::fromLatin1(name.isEmpty() ? cls : name);
+    };
+    try {
+        while (!in.EndOfList()) {
+            Census(in, c, depth + 1);
+            ++children;
+        }
+    } catch (...) {
+        note();
+        throw;
+    }
+    note();
+    in.ReadListEnd();
+}
+} // namespace
+
+ComponentCensus CountComponents(const QByteArray& data, qsizetype pos)
+{
+    ComponentCensus c;
+    ValueReader in(data, pos);
+    try {
+        in.ReadSignature();
+        Census(in, c, 0);
+    } catch (const Exception&) {
+    }
+    return c;
 }
 
 QByteArray WriteFormFile(TComponent* root)

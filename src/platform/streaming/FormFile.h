@@ -19,6 +19,17 @@ QByteArray WrapFormResource(const QString& name, const QByteArray& stream);
 // EReadError "Invalid stream format".
 qsizetype FormResourceDataOffset(const QByteArray& file);
 
+// The components of a stream, counted without creating any, so a caller can
+// refuse a stream past its limits before anything is built.
+struct ComponentCensus {
+    qsizetype total = 0;         // every component, the root included
+    qsizetype mostChildren = 0;  // the most components nested directly in one
+    QString busiest;             // that one's name (its class when unnamed)
+};
+// Counts the object at `pos` (signature first). Stops quietly where the
+// stream is damaged: the reader reports the damage in its own words.
+ComponentCensus CountComponents(const QByteArray& data, qsizetype pos);
+
 // The whole file of `root`, named after it.
 QByteArray WriteFormFile(TComponent* root);
 // Reads a form file into `root`, which keeps its identity and takes the file's

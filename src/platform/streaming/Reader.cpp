@@ -3,6 +3,7 @@
 #include "platform/rtti/Component.h"
 #include "platform/rtti/PropAccess.h"
 
+#include <QSet>
 #include <algorithm>
 
 using namespace streaming;
@@ -23,6 +24,50 @@ int64_t TReader::ReadInteger()
     StreamValue v = values_.ReadValue();
     if (!v.IsInteger()) values_.Error(QStringLiteral("Invalid property value: an integer was expected"));
     return v.integer;
+}
+
+namespace {
+QString TypeName(ValueType t)
+{
+    switch (t) {
+    case ValueType::Null: return QStringLiteral("an end marker");
+    case ValueType::List: return QStringLiteral("a list");
+    case ValueType::Int8:
+    case ValueType::Int16:
+    case ValueType::Int32:
+    case ValueType::Int64: return QStringLiteral("an integer");
+    case ValueType::Extended:
+    case ValueType::Single:
+    case ValueType::Currency:
+    case ValueType::Date:
+    case ValueType::Double: return QStringLiteral("a float");
+    case ValueType::String:
+    case ValueType::LString:
+    case ValueType::WString:
+    case ValueType::UTF8String: return QStringLiteral("a string");
+    case ValueType::Ident: return QStringLiteral("an identifier");
+    case ValueType::False:
+    case ValueType::True: return QStringLiteral("a boolean");
+    case ValueType::Binary: return QStringLiteral("binary data");
+    case ValueType::Set: return QStringLiteral("a set");
+    case ValueType::Nil: return QStringLiteral("nil");
+    case ValueType::Collection: return QStringLiteral("a collection");
+    }
+    return QStringLiteral("value type %1").arg(int(t));
+}
+} // namespace
+
+QStringList TReader::UnresolvedReferences() const
+{
+    QStringList names;
+    for (const Unresolved& u : unresolved_) names << u.name;
+    return names;
+}
+
+QString TReader::Where() const
+{
+    QString who = !current_ ? QString() : current_->Name().isEmpty() ? current_->ClassName() : current_->Name();
+    return path_.isEmpty() ? who : who + u'.' + path_;
 }
 
 void TReader::PropError(const QString& path, const QString& why, qsizetype at) const
@@ -98,7 +143,9 @@ TComponent* TReader::ReadComponent(TComponent* existing)
     } restore{this, owner_, parent_, current_, root_};
     ++objDepth_;
     try {
-        if (std::find(loaded_.begin(), loaded_.end(), c) == loaded_.end()) {
+        // A component made here is new to the list; only an existing one (the
+        // root, an inherited child) needs looking for, and there are few.
+        if ((mark < created_.size() && created_[mark] == c) || std::find(loaded_.begin(), loaded_.end(), c) == loaded_.end()) {
             c->BeginLoading();
             loaded_.push_back(c);
         }
@@ -139,17 +186,22 @@ TComponent* TReader::ReadComponent(TComponent* existing)
 
 void TReader::FreeCreatedFrom(size_t mark)
 {
-    while (created_.size() > mark) {
-        TComponent* c = created_.back();
-        created_.pop_back();
-        loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), c), loaded_.end());
-        fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(),
-                                     [c](const Fixup& f) { return f.holder == c || f.instance == c; }),
-                      fixups_.end());
-        for (auto it = streamNames_.begin(); it != streamNames_.end();)
-            it = it.value() == c ? streamNames_.erase(it) : std::next(it);
-        c->Free();
-    }
+    if (created_.size() <= mark) return;
+    // One pass over each list for the whole batch: a failure late in a large
+    // stream must not cost the square of what was read before it.
+    const std::vector<TComponent*> going(created_.begin() + qsizetype(mark), created_.end());
+    created_.resize(mark);
+    QSet<const TObject*> set;
+    set.reserve(qsizetype(going.size()));
+    for (TComponent* c : going) set.insert(c);
+    loaded_.erase(std::remove_if(loaded_.begin(), loaded_.end(), [&](TComponent* c) { return set.contains(c); }),
+                  loaded_.end());
+    fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(),
+                                 [&](const Fixup& f) { return set.contains(f.holder) || set.contains(f.instance); }),
+                  fixups_.end());
+    for (auto it = streamNames_.begin(); it != streamNames_.end();)
+        it = set.contains(it.value()) ? streamNames_.erase(it) : std::next(it);
+    TComponent::FreeAll(going);
 }
 
 void TReader::ReadProperty(TObject* obj, int depth)
@@ -167,9 +219,20 @@ void TReader::ReadProperty(TObject* obj, int depth)
         target = sub;
     }
     const QString& last = parts.back();
+    const QString outerPath = path_;
+    struct PathGuard {
+        QString& path;
+        QString old;
+        ~PathGuard() { path = old; }
+    } pathGuard{path_, outerPath};
+    path_ = path;
     try {
         if (const PropInfo* p = target->ClassType()->FindProperty(last)) {
-            ReadPropValue(target, p, depth);
+            try {
+                ReadPropValue(target, p, depth);
+            } catch (const BadValue& bad) {
+                PropError(path, bad.why, at);
+            }
             return;
         }
         auto* persistent = As<TPersistent>(target);
@@ -202,7 +265,7 @@ void TReader::ReadPropValue(TObject* obj, const PropInfo* p, int depth)
         break;
     case ValueType::Ident: {
         QString name = QString::fromLatin1(values_.ReadValue().bytes);
-        fixups_.push_back({obj, p, name, current_});
+        fixups_.push_back({obj, p, name, current_, path_});
         return;
     }
     case ValueType::Nil:
@@ -211,7 +274,8 @@ void TReader::ReadPropValue(TObject* obj, const PropInfo* p, int depth)
         return;
     default: break;
     }
-    throw EReadError(QStringLiteral("Invalid property value"));
+    throw BadValue{QStringLiteral("Invalid property value: a component name or a collection was expected, found %1")
+                       .arg(TypeName(values_.PeekValueType()))};
 }
 
 void TReader::ReadCollection(TCollection* c, int depth)
@@ -250,7 +314,26 @@ static QVariant ToVariant(const StreamValue& v)
 void TReader::ApplyValue(TObject* obj, const PropInfo* p, const StreamValue& v)
 {
     const TypeInfo* t = p->type;
-    const auto invalid = [] { throw EReadError(QStringLiteral("Invalid property value")); };
+    const auto invalid = [&] {
+        QString expected;
+        switch (p->Kind()) {
+        case TypeKind::Integer:
+        case TypeKind::Int64: expected = QStringLiteral("an integer"); break;
+        case TypeKind::Char:
+        case TypeKind::WChar: expected = QStringLiteral("a character"); break;
+        case TypeKind::Enumeration: expected = QStringLiteral("one of the names of %1").arg(t ? t->name : QString()); break;
+        case TypeKind::Set: expected = QStringLiteral("a set of known elements"); break;
+        case TypeKind::Float: expected = QStringLiteral("a number"); break;
+        case TypeKind::String:
+        case TypeKind::LString:
+        case TypeKind::WString: expected = QStringLiteral("a string"); break;
+        case TypeKind::Method: expected = QStringLiteral("a method name"); break;
+        default: expected = QStringLiteral("another kind of value"); break;
+        }
+        QString found = TypeName(v.type);
+        if (v.type == ValueType::Ident) found += QStringLiteral(" '%1'").arg(QString::fromLatin1(v.bytes.left(60)));
+        throw BadValue{QStringLiteral("Invalid property value: %1 was expected, found %2").arg(expected, found)};
+    };
     switch (p->Kind()) {
     case TypeKind::Integer:
     case TypeKind::Int64: {
@@ -348,7 +431,8 @@ void TReader::FinishLoading()
             if (!target) throw EReadError(f.name);
             rtti::SetObjectProp(f.instance, f.prop, target);
         } catch (const Exception&) {
-            unresolved_ << f.name;
+            const QString holder = !f.holder ? QString() : f.holder->Name().isEmpty() ? f.holder->ClassName() : f.holder->Name();
+            unresolved_.push_back({holder, f.path, f.name});
         }
     }
     std::vector<TComponent*> loaded = std::move(loaded_);

@@ -56,7 +56,19 @@ public:
     // Resolves references and calls Loaded() on every component read so far.
     void FinishLoading();
 
-    QStringList UnresolvedReferences() const { return unresolved_; }
+    // A reference that named no component (or one of the wrong class) when the
+    // tree was finished: it is left empty.
+    struct Unresolved {
+        QString component;  // the component whose property it was
+        QString property;   // as stored: "FocusControl", "Font.Owner"...
+        QString name;       // the name the stream gave
+    };
+    QStringList UnresolvedReferences() const;
+    const std::vector<Unresolved>& UnresolvedList() const { return unresolved_; }
+
+    // Where the reader is: "Component.Property" of the value being read, for
+    // what a property's reader reports about itself.
+    QString Where() const;
 
     // Primitives for callers that store their own records around components.
     void ReadSignature() { values_.ReadSignature(); }
@@ -75,6 +87,10 @@ private:
         const PropInfo* prop;
         QString name;
         TComponent* holder;  // the component whose reading recorded it
+        QString path;        // the property as stored
+    };
+    struct BadValue {
+        QString why;
     };
     void ReadProperty(TObject* obj, int depth);
     void ReadPropValue(TObject* obj, const PropInfo* p, int depth);
@@ -90,11 +106,12 @@ private:
     TComponent* parent_ = nullptr;
     TComponent* current_ = nullptr;      // the component whose properties are being read
     QString pendingName_;                // the defined property asked for
+    QString path_;                       // the property being read, as stored
     bool handled_ = false;
     int objDepth_ = 0;
     std::vector<TComponent*> created_;   // by this reader, in creation order
     std::vector<TComponent*> loaded_;    // every component read, waiting for Loaded()
     std::vector<Fixup> fixups_;
     QHash<QString, TComponent*> streamNames_;  // lower-case name in the stream -> component
-    QStringList unresolved_;
+    std::vector<Unresolved> unresolved_;
 };

@@ -3,7 +3,9 @@
 #include "ValueIO.h"
 #include "platform/rtti/Exceptions.h"
 
+#include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 #include <vector>
@@ -184,6 +186,10 @@ private:
             return StreamValue::Int(n);
         }
         v.real = strtold_l(text.constData(), nullptr, CLocale());
+        // Out of the stored type's range the value would come back as infinity,
+        // which has no text form.
+        const long double limit = suffix == 's' ? (long double)FLT_MAX : suffix == 'd' ? (long double)DBL_MAX : LDBL_MAX;
+        if (!(std::fabs(v.real) <= limit)) Error("Float out of range", b);
         v.type = suffix == 's' ? ValueType::Single : suffix == 'd' ? ValueType::Date : ValueType::Extended;
         if (suffix == 'c') {
             v.type = ValueType::Currency;
@@ -253,8 +259,11 @@ private:
                 while (i < units.size() && raw[i]) run.append(char(units[i++]));
                 v.wide += DecodeStreamBytes(run);
             } else {
+                // #n is a UTF-16 unit in a wide string: surrogates stay as they
+                // are, so a pair written as two codes comes back as the pair.
                 char32_t c = units[i++];
-                v.wide += QString::fromUcs4(&c, 1);
+                if (c <= 0xFFFF) v.wide += QChar(char16_t(c));
+                else v.wide += QString::fromUcs4(&c, 1);
             }
         }
         return v;
@@ -324,7 +333,11 @@ private:
                 if (Peek() == '[') {
                     ++pos_;
                     Skip();
-                    w_.WriteInteger(Integer());
+                    const qsizetype at = pos_;
+                    const int64_t index = Integer();
+                    // The stream keeps an item's index in at most 32 bits.
+                    if (index < INT32_MIN || index > INT32_MAX) Error("Integer out of range", at);
+                    w_.WriteInteger(index);
                     Skip();
                     Expect(']');
                 }
@@ -353,6 +366,8 @@ private:
 
 void ObjectTextToBinary(const QByteArray& text, qsizetype& pos, QByteArray& binary)
 {
+    // A byte-order mark some editors put in front of UTF-8 text.
+    if (text.startsWith("\xEF\xBB\xBF") && pos == 0) pos = 3;
     QByteArray out;
     ValueWriter w(out);
     w.WriteSignature();
@@ -369,7 +384,7 @@ void ObjectTextToBinary(const QByteArray& text, qsizetype& pos, QByteArray& bina
 QByteArray ObjectsTextToBinary(const QByteArray& text)
 {
     QByteArray binary;
-    qsizetype pos = 0;
+    qsizetype pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
         while (pos < text.size() && uchar(text[pos]) <= ' ') ++pos;
         if (pos >= text.size()) break;

@@ -191,6 +191,7 @@ StreamValue ValueReader::ReadValueOf(ValueType t)
             ValueType tag = ReadValueType();
             if (tag == ValueType::Int8 || tag == ValueType::Int16 || tag == ValueType::Int32) {
                 item.hasIndex = true;
+                item.indexType = tag;
                 item.index = ReadValueOf(tag).integer;
                 tag = ReadValueType();
             }

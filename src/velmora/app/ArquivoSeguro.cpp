@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -21,17 +22,31 @@ namespace {
     throw EWriteError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, motivo));
 }
 
+// The reason of a failed write. A full disk often shows as a short write,
+// which leaves the device without an error of its own ("Unknown error").
+QString Motivo(const QFileDevice& f, int erro, const QString& pasta)
+{
+    if (erro == ENOSPC || erro == EDQUOT) return QString::fromLocal8Bit(std::strerror(erro));
+    QStorageInfo disco(pasta);
+    disco.refresh();
+    if (disco.isValid() && disco.bytesAvailable() == 0) return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return f.errorString();
+}
+
 // Keeps the current file under the backup name. A hard link leaves the old
 // file where it is until the new one replaces it, so there is no moment
 // without a form file; a copy does the same where links are not allowed.
-void FazBackup(const QString& caminho, const QString& backup)
+// `atual` is the file itself, never a symbolic link to it: a link to the
+// link would follow it to the new content.
+void FazBackup(const QString& caminho, const QString& atual, const QString& backup)
 {
-    if (QFile::exists(backup) && !QFile::remove(backup))
+    const QFileInfo existente(backup);
+    if ((existente.exists() || existente.isSymLink()) && !QFile::remove(backup))
         Falha(caminho, QStringLiteral("o backup \"%1\" não pôde ser apagado").arg(backup));
-    const QByteArray de = QFile::encodeName(caminho), para = QFile::encodeName(backup);
+    const QByteArray de = QFile::encodeName(atual), para = QFile::encodeName(backup);
     if (::link(de.constData(), para.constData()) == 0) return;
     const QString motivoLink = QString::fromLocal8Bit(std::strerror(errno));
-    if (!QFile::copy(caminho, backup)) {
+    if (!QFile::copy(atual, backup)) {
         QFile::remove(backup);
         Falha(caminho, QStringLiteral("o backup \"%1\" não pôde ser criado (%2)").arg(backup, motivoLink));
     }
@@ -40,24 +55,30 @@ void FazBackup(const QString& caminho, const QString& backup)
 
 void GravaArquivoSeguro(const QString& caminho, const QByteArray& dados)
 {
-    QSaveFile novo(caminho);
+    GravaArquivoSeguro(caminho, [&dados](const std::function<void(const QByteArray&)>& escreve) { escreve(dados); });
+}
+
+void GravaArquivoSeguro(const QString& caminho, const ProdutorArquivo& produz)
+{
+    // Saving through a symbolic link replaces the file it points to and
+    // leaves the link as it is.
+    const QFileInfo info(caminho);
+    QString alvo = caminho;
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) alvo = info.canonicalFilePath();
+    const QString pasta = QFileInfo(alvo).absolutePath();
+    QSaveFile novo(alvo);
     if (!novo.open(QIODevice::WriteOnly)) Falha(caminho, novo.errorString());
-    if (novo.write(dados) != dados.size() || !novo.flush()) {
-        const QString motivo = novo.errorString();
-        novo.cancelWriting();
-        Falha(caminho, motivo);
-    }
+    produz([&](const QByteArray& parte) {
+        errno = 0;
+        if (novo.write(parte) != parte.size()) Falha(caminho, Motivo(novo, errno, pasta));
+    });
+    errno = 0;
+    if (!novo.flush()) Falha(caminho, Motivo(novo, errno, pasta));
     const QString backup = NomeBackup(caminho);
-    if (!backup.isEmpty() && QFileInfo(caminho).isFile()) {
-        try {
-            FazBackup(caminho, backup);
-        } catch (...) {
-            novo.cancelWriting();
-            throw;
-        }
-    }
+    if (!backup.isEmpty() && QFileInfo(alvo).isFile()) FazBackup(caminho, alvo, backup);
     // Syncs the temporary file to disk and renames it over the target.
-    if (!novo.commit()) Falha(caminho, novo.errorString());
+    errno = 0;
+    if (!novo.commit()) Falha(caminho, Motivo(novo, errno, pasta));
 }
 
 QByteArray LeArquivo(const QString& caminho)

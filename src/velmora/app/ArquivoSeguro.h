@@ -5,6 +5,7 @@
 // the version they replace as ".BAK".
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // The backup name of `caminho`: its last four characters replaced by ".BAK"
 // when they are ".KVF" in any case; empty for every other name.
@@ -14,7 +15,14 @@ QString NomeBackup(const QString& caminho);
 // reason when the temporary file cannot be made or written, when the backup
 // cannot be made, or when the new file cannot take the old one's place; the
 // previous file is then left as it was and no temporary file remains.
+// A symbolic link is followed: the file it points to is replaced and its old
+// bytes are the backup; the link stays. A full disk is reported as "No space
+// left on device".
 void GravaArquivoSeguro(const QString& caminho, const QByteArray& dados);
+// The same for content made while it is written: `produz` hands each piece
+// to the function it receives. An exception from it leaves everything as it was.
+using ProdutorArquivo = std::function<void(const std::function<void(const QByteArray&)>& escreve)>;
+void GravaArquivoSeguro(const QString& caminho, const ProdutorArquivo& produz);
 
 // The whole file, or EReadError naming the file and the reason.
 QByteArray LeArquivo(const QString& caminho);

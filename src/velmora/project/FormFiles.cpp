@@ -7,10 +7,12 @@
 #include "platform/controls/Forms.h"
 #include "platform/rtti/ClassInfo.h"
 #include "platform/rtti/Exceptions.h"
+#include "platform/rtti/Graphics.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/Reader.h"
 #include "velmora/app/ArquivoSeguro.h"
 #include "velmora/dialogs/UErro.h"
+#include "velmora/scripting/FormMensagens.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -62,8 +64,32 @@ QByteArray EscreveSuperficie(TCustomForm* superficie)
     return arquivo;
 }
 
-void LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo)
+void VerificaLimites(const QByteArray& arquivo)
 {
+    if (arquivo.isEmpty()) throw EReadError(QStringLiteral("O arquivo está vazio"));
+    qsizetype inicio = 0;
+    try {
+        inicio = streaming::FormResourceDataOffset(arquivo);
+    } catch (const EReadError&) {
+        return;  // a bad envelope is the reader's to report, like any damage
+    }
+    if (inicio >= arquivo.size())
+        throw EReadError(QStringLiteral("O arquivo de forma está vazio: não há dados de componentes"));
+    const streaming::ComponentCensus censo = streaming::CountComponents(arquivo, inicio);
+    if (censo.total > kMaxComponentesForma)
+        throw EReadError(QStringLiteral("A forma tem %1 componentes; o limite é %2 componentes por forma")
+                             .arg(censo.total)
+                             .arg(kMaxComponentesForma));
+    if (censo.mostChildren > kMaxComponentesDentro)
+        throw EReadError(QStringLiteral("A forma tem %1 componentes dentro de \"%2\"; o limite é %3 componentes dentro de um só")
+                             .arg(censo.mostChildren)
+                             .arg(censo.busiest)
+                             .arg(kMaxComponentesDentro));
+}
+
+QStringList LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo)
+{
+    VerificaLimites(arquivo);
     // The handlers the surface has now, by name, to bind the names the file holds.
     QHash<QString, MethodRef> proprios;
     for (const PropInfo* p : superficie->ClassType()->Properties())
@@ -79,7 +105,19 @@ void LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo)
         const auto achado = proprios.constFind(nome.toLower());
         return achado != proprios.constEnd() ? *achado : MethodRef(nome);
     };
+    TPictureBudget orcamento(kOrcamentoFiguras);
+    orcamento.Where = [&leitor] { return leitor.Where(); };
     leitor.ReadRootComponent(superficie);
+
+    QStringList avisos;
+    for (const TReader::Unresolved& r : leitor.UnresolvedList())
+        avisos << QStringLiteral("%1.%2: \"%3\" não existe nesta forma (ou não é do tipo esperado); a referência ficou vazia")
+                      .arg(r.component, r.property, r.name);
+    for (const QString& figura : orcamento.Refused)
+        avisos << QStringLiteral("%1: figura não carregada, passaria do limite de %2 MB de figuras por forma; fica no arquivo como está")
+                      .arg(figura)
+                      .arg(kOrcamentoFiguras >> 20);
+    return avisos;
 }
 
 // ---- the project window's commands
@@ -124,17 +162,31 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
         return false;
     }
     DAbre->SetInitialDir(PastaDe(nome));
+    const auto motivoDe = [](const std::exception& e) {
+        return dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message() : QString::fromUtf8(e.what());
+    };
+    // Read and measured before the current form is closed: a file that cannot
+    // be read or is too large costs nothing of it.
+    QByteArray dados;
+    try {
+        dados = LeArquivo(nome);
+        VerificaLimites(dados);
+    } catch (const std::exception& e) {
+        MensagemErroRotina(QStringLiteral("ERRO"),
+                           QStringLiteral("Não foi possível abrir a forma \"%1\".\r\n\"%2\"").arg(nome, motivoDe(e)), true);
+        return false;
+    }
     // Closing first tells a refused close (a cancelled save) from a new surface.
     if (!projeto_.FechaForma()) return false;
     projeto_.NovaForma(false);  // the list is read once the file is
     if (!FormForma) return false;
     projeto_.AtualizaTitulo(nome);
+    QStringList avisos;
     try {
-        LeSuperficie(FormForma, LeArquivo(nome));
+        avisos = LeSuperficie(FormForma, dados);
         FormForma->SetName(QStringLiteral("FormForma"));
     } catch (const std::exception& e) {
-        const QString motivo = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                                  : QString::fromUtf8(e.what());
+        const QString motivo = motivoDe(e);
         // Whatever was read is dropped for a clean new form, and the title no
         // longer names the file, so a save cannot put an empty form over it.
         if (FormForma) FormForma->Alterada = false;
@@ -146,6 +198,8 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     FormForma->Alterada = false;
     FormForma->ElevaIcones();
     EditorPropriedades().AtualizaListaComponentes();
+    if (FormMensagens)
+        for (const QString& aviso : avisos) FormMensagens->AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TCustomForm;
@@ -21,11 +22,28 @@ class TSaveDialog;
 // make it visible, and both are put back whatever happens.
 QByteArray EscreveSuperficie(TCustomForm* superficie);
 
+// The largest forms the program opens. Past them a form is refused before
+// anything of it is built: Qt paints the widgets of one parent recursively,
+// one level per sibling, and far more siblings than this overflow the stack.
+inline constexpr qsizetype kMaxComponentesForma = 100000;   // in the whole file
+inline constexpr qsizetype kMaxComponentesDentro = 10000;   // nested in one component
+// What the pictures of one form may take decoded (width x height x 4 bytes
+// each). Pictures past it are left undecoded, kept as stored and named.
+inline constexpr qint64 kOrcamentoFiguras = qint64(256) << 20;
+
+// Throws EReadError when the form file is empty or holds more components than
+// the limits above, naming the count and the limit. Other damage is left to
+// the reader.
+void VerificaLimites(const QByteArray& arquivo);
+
 // Frees every component the surface owns, last first, and reads the form file
 // into it. The surface keeps its identity and its own handlers: event names in
 // the file that match one of them (FormClose, FormShow) get that handler back.
-// Throws EReadError and friends naming what is wrong.
-void LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo);
+// Throws EReadError and friends naming what is wrong, before anything is freed
+// when the file is past the limits. Returns what the user should know about a
+// form that did open: references that named no component (left empty, so a
+// save drops them) and pictures left undecoded, one line each.
+QStringList LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo);
 
 // ---- the project window's file commands
 
@@ -47,9 +65,11 @@ public:
     // as it was and the surface marked modified.
     bool SalvaForma(bool saveAs);
     // Opens a given file into a new surface. A missing file shows its path in
-    // a plain message box; a file that cannot be read shows the reason in the
-    // error box and leaves a new empty surface. False in both cases, and when
-    // the current form could not be closed.
+    // a plain message box; a file that cannot be read or is past the limits
+    // shows the reason in the error box and leaves the current form as it was;
+    // a damaged one does the same and leaves a new empty surface. False in
+    // these cases, and when the current form could not be closed. What
+    // LeSuperficie reports about an opened form goes to the messages window.
     bool AbreArquivo(const QString& nome);
     // "Abre Forma": choose a file and open it.
     void BFormaAbreClick();

@@ -47,9 +47,11 @@ public:
     void DefineProperties(TFiler& filer) override;
     void Notification(TComponent* c, TOperation op) override
     {
+        ++notifications;
         TComponent::Notification(c, op);
         if (op == opRemove && c == buddy) buddy = nullptr;
     }
+    static inline long notifications = 0;  // every gadget's, counted
 };
 
 class TGadgetColumn : public TCollectionItem {

@@ -291,3 +291,131 @@ TEST_F(Streaming, FormFileEnvelope)
         }
     }
 }
+
+// A value of the wrong kind names the component, the property and where it is.
+TEST_F(Streaming, WrongValueNamesComponentPropertyAndOffset)
+{
+    struct Case {
+        const char* property;
+        StreamValue value;
+        const char* why;
+    } cases[] = {
+        {"Count", StreamValue::Text("ten"), "an integer was expected, found a string"},
+        {"Caption", StreamValue::Int(7), "a string was expected, found an integer"},
+        {"Shade", StreamValue::Ident("shPurple"), "one of the names of TShade was expected, found an identifier 'shPurple'"},
+        {"Buddy", StreamValue::Int(1), "a component name or a collection was expected, found an integer"},
+        {"Line.Width", StreamValue::Bool(true), "an integer was expected, found a boolean"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        QByteArray s;
+        ValueWriter w(s);
+        w.WriteSignature();
+        w.WriteShortStr("TGadget");
+        w.WriteShortStr("Gadget7");
+        const qsizetype at = s.size();
+        w.WriteShortStr(c.property);
+        w.WriteValue(c.value);
+        w.WriteListEnd();
+        w.WriteListEnd();
+        try {
+            OwnedComponent g(TReader(s).ReadRootComponent());
+            ADD_FAILURE() << "read";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Error reading Gadget7.%1: Invalid property value: %2 (stream offset %3)")
+                                       .arg(QString::fromLatin1(c.property))
+                                       .arg(QString::fromLatin1(c.why))
+                                       .arg(at))
+                << e.Message().toStdString();
+        }
+    }
+}
+
+// References that name nothing, or a component of the wrong class, are listed
+// with the component and the property that held them.
+TEST_F(Streaming, UnresolvedReferencesNameComponentAndProperty)
+{
+    OwnedComponent form(MakeRichForm());
+    QByteArray s = WriteRoot(form.get());
+    // Widget1.Link names Gadget1; Gadget1.Buddy names Widget1; Cell1.Buddy Panel1.
+    s.replace("\x07\x07Gadget1", "\x07\x07Gadget9");
+    s.replace("\x07\x06Panel1", "\x07\x06Panel9");
+    TReader reader(s);
+    OwnedComponent copy(reader.ReadRootComponent());
+    std::vector<std::tuple<QString, QString, QString>> got;
+    for (const TReader::Unresolved& u : reader.UnresolvedList()) got.emplace_back(u.component, u.property, u.name);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::tuple<QString, QString, QString>> expected = {
+        {"Cell1", "Buddy", "Panel9"},
+        {"Widget1", "Link", "Gadget9"},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(reader.UnresolvedReferences().size(), 2);
+    EXPECT_EQ(FindComponentAs<TWidget>(copy.get(), "Widget1")->link, nullptr);
+}
+
+// A read that fails after many components frees them in work proportional to
+// their number: removing each one must not be announced to all the others.
+TEST_F(Streaming, FailureLateInALargeStreamCostsNoMoreThanItsSize)
+{
+    const int n = 3000;
+    QByteArray s;
+    ValueWriter w(s);
+    w.WriteSignature();
+    w.WriteShortStr("TTestForm");
+    w.WriteShortStr("Big");
+    w.WriteListEnd();
+    w.WriteShortStr("TPanelBox");
+    w.WriteShortStr("Box");
+    w.WriteListEnd();
+    for (int i = 0; i < n; ++i) {
+        w.WriteShortStr("TGadget");
+        w.WriteShortStr("G" + QByteArray::number(i));
+        w.WriteShortStr("Buddy");
+        w.WriteValue(StreamValue::Ident("G" + QByteArray::number((i + 1) % n)));
+        w.WriteListEnd();
+        w.WriteListEnd();
+    }
+    const qsizetype at = s.size();
+    w.WriteShortStr("TNoSuchClass");
+    w.WriteShortStr("X");
+    w.WriteListEnd();
+    w.WriteListEnd();
+    w.WriteListEnd();  // Box's children
+    w.WriteListEnd();  // Big's children
+
+    // A created root: everything goes.
+    TGadget::notifications = 0;
+    try {
+        OwnedComponent c(TReader(s).ReadRootComponent());
+        ADD_FAILURE() << "read";
+    } catch (const EClassNotFound& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("offset %1").arg(at))) << e.Message().toStdString();
+    }
+    EXPECT_LE(TGadget::notifications, 4L * n);
+
+    // An existing root: the half-read panel goes with its gadgets, what the
+    // root had stays.
+    TTestForm target(nullptr);
+    auto* keep = new TGadget(&target);
+    keep->SetName("Keep");
+    TGadget::notifications = 0;
+    EXPECT_THROW(TReader(s).ReadRootComponent(&target), EClassNotFound);
+    EXPECT_LE(TGadget::notifications, 4L * n);
+    EXPECT_EQ(target.ComponentCount(), 1);
+    EXPECT_EQ(target.Components(0), keep);
+}
+
+TEST_F(Streaming, ComponentCensusCountsWithoutCreating)
+{
+    OwnedComponent form(MakeRichForm());
+    const QByteArray s = WriteRoot(form.get());
+    const ComponentCensus c = CountComponents(s, 0);
+    EXPECT_EQ(c.total, 6);  // the form, the four it owns and Cell1, which Grid1 owns
+    EXPECT_EQ(c.busiest, "Form1");
+    // Damage stops the count quietly where it is.
+    const ComponentCensus half = CountComponents(s.left(s.size() / 2), 0);
+    EXPECT_GE(half.total, 1);
+    EXPECT_LE(half.total, c.total);
+    EXPECT_EQ(CountComponents("nonsense", 0).total, 0);
+}

@@ -60,15 +60,21 @@ TEST(TextForm, FuzzRegressionInputs)
 {
     RegisterSampleClasses();
     TTestForm target(nullptr);
-    for (const char* kind : {"reader", "text"}) {
+    int replayed = 0;
+    for (const char* kind : {"reader", "text", "conversion"}) {
         QDir dir(QStringLiteral(VELMORA_SOURCE_DIR "/fuzz/streaming/regressions/") + kind);
         for (const QString& name : dir.entryList(QDir::Files)) {
             QFile f(dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             QByteArray data = f.readAll();
             SCOPED_TRACE(name.toStdString());
-            if (QByteArray(kind) == "reader") FuzzBinaryReader(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), &target);
-            else FuzzTextParser(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+            const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+            if (QByteArray(kind) == "reader") FuzzBinaryReader(bytes, size_t(data.size()), &target);
+            else if (QByteArray(kind) == "text") FuzzTextParser(bytes, size_t(data.size()));
+            // Every input goes through the converter's round trip too.
+            FuzzConversionRoundTrip(bytes, size_t(data.size()));
+            ++replayed;
         }
     }
+    EXPECT_GE(replayed, 13);
 }

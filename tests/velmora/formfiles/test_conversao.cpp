@@ -2,8 +2,12 @@
 // Free Pascal reference converter reading and writing the same files.
 #include "FormaRica.h"
 
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/ValueIO.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <limits>
 
 namespace {
 struct Saida {
@@ -107,6 +111,103 @@ TEST_F(Conversao, EntradaRuimOuExtensaoDesconhecida)
         if (c.saida) EXPECT_FALSE(QFile::exists(Caminho(c.saida)));
     }
     EXPECT_EQ(NaPasta(), (QStringList{"f.kvf", "ruim.kvf", "ruim.txt"}));
+}
+
+namespace {
+// A form file of one label with the given name and properties.
+QByteArray RotuloEmArquivo(const QByteArray& nome, const std::function<void(streaming::ValueWriter&)>& propriedades)
+{
+    QByteArray s;
+    streaming::ValueWriter w(s);
+    w.WriteSignature();
+    w.WriteShortStr("TLabel");
+    w.WriteShortStr(nome);
+    propriedades(w);
+    w.WriteListEnd();
+    w.WriteListEnd();
+    return streaming::WrapFormResource(QStringLiteral("X"), s);
+}
+
+StreamValue Bytes(ValueType t, const QByteArray& b)
+{
+    StreamValue v;
+    v.type = t;
+    v.bytes = b;
+    return v;
+}
+} // namespace
+
+// A form file converted to text and back is the same file, byte strings
+// holding UTF-8 included; what text cannot hold is refused, never changed.
+TEST_F(Conversao, TextoVoltaAosMesmosBytesOuERecusado)
+{
+    const QByteArray acao = RotuloEmArquivo("LAcao", [](streaming::ValueWriter& w) {
+        w.WriteShortStr("Caption");
+        w.WriteValue(Bytes(ValueType::String, "A\xC3\xA7\xC3\xA3o"));
+        w.WriteShortStr("Hint");
+        w.WriteValue(Bytes(ValueType::LString, QByteArray(300, '\xE9')));
+    });
+    Grava(Caminho("acao.kvf"), acao);
+    Saida s = Converte(Caminho("acao.kvf"), Caminho("acao.txt"));
+    ASSERT_EQ(s.codigo, 0) << s.erro.constData();
+    EXPECT_TRUE(Conteudo(Caminho("acao.txt")).contains("  Caption = 'A\xC3\xA7\xC3\xA3o'\n"));
+    s = Converte(Caminho("acao.txt"), Caminho("volta.kvf"));
+    ASSERT_EQ(s.codigo, 0) << s.erro.constData();
+    // The resource takes the root's name; the stream is the very same.
+    EXPECT_EQ(Conteudo(Caminho("volta.kvf")).mid(15), acao.mid(11));
+
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    struct Caso { const char* nome; QByteArray arquivo; const char* motivo; };
+    const Caso casos[] = {
+        {"espaco.kvf", RotuloEmArquivo("L 1", [](streaming::ValueWriter&) {}), "Component name 'L 1'"},
+        {"nan.kvf", RotuloEmArquivo("L1", [nan](streaming::ValueWriter& w) {
+             StreamValue v;
+             v.type = ValueType::Extended;
+             v.real = nan;
+             w.WriteShortStr("Tag");
+             w.WriteValue(v);
+         }), "not a number"},
+        {"ident.kvf", RotuloEmArquivo("L1", [](streaming::ValueWriter& w) {
+             w.WriteShortStr("FocusControl");
+             w.WriteValue(StreamValue::Ident("nil"));
+         }), "Identifier 'nil'"},
+        {"vazio.kvf", QByteArray(), "vazio"},
+        {"branco.txt", "  \n\n", "vazio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Grava(Caminho(c.nome), c.arquivo);
+        for (const char* saida : {"saida.txt", "saida.kvf"}) {
+            s = Converte(Caminho(c.nome), Caminho(saida));
+            EXPECT_EQ(s.codigo, 1);
+            EXPECT_TRUE(s.erro.contains(c.motivo)) << s.erro.constData();
+            EXPECT_FALSE(QFile::exists(Caminho(saida)));
+        }
+    }
+    // Text that begins with a UTF-8 byte-order mark is read.
+    Grava(Caminho("bom.txt"), "\xEF\xBB\xBF" + Conteudo(Caminho("acao.txt")));
+    s = Converte(Caminho("bom.txt"), Caminho("bom.kvf"));
+    ASSERT_EQ(s.codigo, 0) << s.erro.constData();
+    EXPECT_EQ(Conteudo(Caminho("bom.kvf")), Conteudo(Caminho("volta.kvf")));
+}
+
+// A full disk is named as such. The output goes to a small file system of
+// its own, mounted in a private namespace for the one conversion.
+TEST_F(Conversao, DiscoCheioDizQueNaoHaEspaco)
+{
+    Grava(Caminho("grande.kvf"), RotuloEmArquivo("LGrande", [](streaming::ValueWriter& w) {
+        w.WriteShortStr("Caption");
+        w.WriteValue(Bytes(ValueType::LString, QByteArray(400000, 'x')));
+    }));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("pequeno"));
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" && exec \"$2\" --convert \"$3\" \"$1/$4\"");
+    for (const char* saida : {"saida.txt", "saida.kvf"}) {
+        SCOPED_TRACE(saida);
+        const Saida s = Roda(QStringLiteral("unshare"), {"-rm", "sh", "-c", script, "sh", Caminho("pequeno"), kVelmora,
+                                                          Caminho("grande.kvf"), QString::fromLatin1(saida)});
+        EXPECT_EQ(s.codigo, 1) << s.erro.constData();
+        EXPECT_TRUE(s.erro.contains("No space left on device")) << s.erro.constData();
+    }
 }
 
 TEST(OpcoesConversao, LidasDaLinhaDeComando)

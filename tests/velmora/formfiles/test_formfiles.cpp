@@ -223,7 +223,6 @@ TEST_F(ArquivosTeste, ArquivosDanificadosNaoAbrem)
         {"primeiro.kvf", "\x00" + boa.mid(1), "Invalid stream format"},
         {"tipo.kvf", tipo, "Invalid stream format"},
         {"truncado.kvf", boa.left(boa.size() / 2), ""},
-        {"vazio.kvf", QByteArray(), "Invalid stream format"},
         {"classe.kvf", comTexto(classe), "TBandaQueNaoExiste"},
         {"propriedade.kvf", comTexto(propriedade), "CorDeFundoInventada"},
     };

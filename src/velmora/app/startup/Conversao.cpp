@@ -3,16 +3,12 @@
 #include "platform/rtti/Exceptions.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TextForm.h"
+#include "platform/streaming/ValueIO.h"
 #include "velmora/app/ArquivoSeguro.h"
 
 #include <QtEndian>
 
 namespace {
-struct Forma {
-    QByteArray binario;  // "TPF0" and the root
-    QByteArray texto;
-};
-
 bool SoEspacos(const QByteArray& s, qsizetype de)
 {
     for (qsizetype i = de; i < s.size(); ++i)
@@ -29,50 +25,63 @@ QByteArray StreamDoArquivo(const QByteArray& arquivo)
         throw EReadError(QStringLiteral("Arquivo truncado: o recurso declara %1 bytes e só há %2")
                              .arg(tamanho)
                              .arg(arquivo.size() - inicio));
+    if (tamanho == 0) throw EReadError(QStringLiteral("O arquivo de forma está vazio: não há dados de componentes"));
     return arquivo.mid(inicio, tamanho);
 }
 
-Forma Le(const QByteArray& conteudo)
+// The binary stream of the input, whatever its form: a form file, a bare
+// "TPF0" stream or text (a leading UTF-8 byte-order mark is skipped).
+QByteArray Binario(const QByteArray& conteudo)
 {
-    Forma f;
-    if (!conteudo.isEmpty() && uchar(conteudo[0]) == 0xFF)
-        f.binario = StreamDoArquivo(conteudo);
-    else if (conteudo.startsWith("TPF0"))
-        f.binario = conteudo;
-    if (!f.binario.isEmpty()) {
-        qsizetype pos = 0;
-        streaming::ObjectBinaryToText(f.binario, pos, f.texto);
-        if (pos != f.binario.size())
-            throw EReadError(QStringLiteral("%1 bytes a mais depois do fim do componente principal")
-                                 .arg(f.binario.size() - pos));
-        return f;
-    }
+    if (conteudo.isEmpty()) throw EReadError(QStringLiteral("O arquivo está vazio"));
+    if (uchar(conteudo[0]) == 0xFF) return StreamDoArquivo(conteudo);
+    if (conteudo.startsWith("TPF0")) return conteudo;
+    if (SoEspacos(conteudo, conteudo.startsWith("\xEF\xBB\xBF") ? 3 : 0))
+        throw EReadError(QStringLiteral("O arquivo está vazio"));
+    QByteArray binario;
     qsizetype pos = 0;
-    streaming::ObjectTextToBinary(conteudo, pos, f.binario);
+    streaming::ObjectTextToBinary(conteudo, pos, binario);
     if (!SoEspacos(conteudo, pos))
         throw EParserError(QStringLiteral("Texto depois do 'end' do componente principal"));
-    // Written again from the stream: one layout whatever the input's.
-    pos = 0;
-    streaming::ObjectBinaryToText(f.binario, pos, f.texto);
-    return f;
+    return binario;
 }
 
-// "object Name: TClass" (or inherited/inline): the root's name.
-QString NomeRaiz(const QByteArray& texto)
+// The text of the stream, handed out in pieces. Refuses streams whose text
+// would not convert back to the very same bytes.
+void Texto(const QByteArray& binario, const streaming::TextSink& destino)
 {
-    const QByteArray linha = texto.left(texto.indexOf('\n')).trimmed();
-    const qsizetype espaco = linha.indexOf(' '), doisPontos = linha.indexOf(':');
-    if (espaco < 0 || doisPontos < espaco) return {};
-    return QString::fromLatin1(linha.mid(espaco + 1, doisPontos - espaco - 1).trimmed());
+    qsizetype pos = 0;
+    streaming::ObjectBinaryToText(binario, pos, destino, streaming::TextFidelity::Exact);
+    if (pos != binario.size())
+        throw EReadError(QStringLiteral("%1 bytes a mais depois do fim do componente principal").arg(binario.size() - pos));
+}
+
+// The root's name, read from the stream's start.
+QString NomeRaiz(const QByteArray& binario)
+{
+    streaming::ValueReader in(binario);
+    in.ReadSignature();
+    uint8_t flags;
+    int64_t posicao;
+    in.ReadPrefix(flags, posicao);
+    in.ReadShortStr();
+    return QString::fromLatin1(in.ReadShortStr());
 }
 } // namespace
 
-QByteArray TextoDaForma(const QByteArray& conteudo) { return Le(conteudo).texto; }
+QByteArray TextoDaForma(const QByteArray& conteudo)
+{
+    QByteArray texto;
+    Texto(Binario(conteudo), [&texto](const QByteArray& parte) { texto += parte; });
+    return texto;
+}
 
 QByteArray ArquivoDaForma(const QByteArray& conteudo)
 {
-    const Forma f = Le(conteudo);
-    return streaming::WrapFormResource(NomeRaiz(f.texto), f.binario);
+    const QByteArray binario = Binario(conteudo);
+    // Checked as a conversion to text would check it, without keeping the text.
+    Texto(binario, [](const QByteArray&) {});
+    return streaming::WrapFormResource(NomeRaiz(binario), binario);
 }
 
 int ConverteForma(const QString& entrada, const QString& saida, QString& erro)
@@ -85,7 +94,15 @@ int ConverteForma(const QString& entrada, const QString& saida, QString& erro)
     }
     try {
         const QByteArray conteudo = LeArquivo(entrada);
-        GravaArquivoSeguro(saida, binario ? ArquivoDaForma(conteudo) : TextoDaForma(conteudo));
+        if (binario) {
+            GravaArquivoSeguro(saida, ArquivoDaForma(conteudo));
+        } else {
+            const QByteArray stream = Binario(conteudo);
+            // The text goes to the file as it is made: it may be many times the stream's size.
+            GravaArquivoSeguro(saida, [&stream](const std::function<void(const QByteArray&)>& escreve) {
+                Texto(stream, escreve);
+            });
+        }
     } catch (const Exception& e) {
         erro = QStringLiteral("%1: %2").arg(entrada, e.Message());
         return 1;
