@@ -5,6 +5,7 @@
 #include "platform/rtti/PropAccess.h"
 
 #include <QApplication>
+#include <QHash>
 
 // ----- TSizeConstraints ----------------------------------------------------------------
 
@@ -450,9 +451,22 @@ void TControl::SetParentComponent(TComponent* c)
     if (auto* w = As<TWinControl>(c)) SetParent(w);
 }
 
+namespace controls {
+QHash<const TWinControl*, int>& PendingTabOrders();
+}
+
 void TControl::Loaded()
 {
     TComponent::Loaded();
+    if (auto* w = As<TWinControl>(this)) {
+        // Every sibling is there now: the tab order read from the stream applies.
+        const auto pendente = controls::PendingTabOrders().constFind(w);
+        if (pendente != controls::PendingTabOrders().constEnd()) {
+            const int ordem = *pendente;
+            controls::PendingTabOrders().erase(pendente);
+            w->SetTabOrder(ordem);
+        }
+    }
     UpdateAnchorRules();
     if (autoSize_) AdjustSize();
 }

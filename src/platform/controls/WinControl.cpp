@@ -3,8 +3,13 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
+
+namespace controls {
+QHash<const TWinControl*, int>& PendingTabOrders();
+}
 
 VCL_DEFINE_ABSTRACT_CLASS(TWinControl, TControl, NoProperties<TWinControl>)
 VCL_DEFINE_ABSTRACT_CLASS(TGraphicControl, TControl, NoProperties<TGraphicControl>)
@@ -17,6 +22,7 @@ TWinControl::~TWinControl() { TWinControl::BeforeDestruction(); }
 void TWinControl::BeforeDestruction()
 {
     Destroying();
+    controls::PendingTabOrders().remove(this);
     // A parent frees the controls it holds, whoever owns them; last first.
     while (ControlCount() > 0) {
         TControl* c = Controls(ControlCount() - 1);
@@ -133,23 +139,57 @@ void TWinControl::InitWidget(QWidget* w)
     w->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+// The tab order counts the siblings that the same owner holds: a designer's
+// grab handles sit among a form's controls for a while, and a stored form must
+// not number its controls after them.
 int TWinControl::TabOrder() const
 {
     if (!Parent()) return -1;
-    auto& list = Parent()->winControls_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
+    int n = 0;
+    for (const TControl* c : Parent()->winControls_) {
+        if (c == this) return n;
+        if (c->Owner() == Owner()) ++n;
+    }
+    return -1;
 }
+
+namespace controls {
+// Tab orders read from a stream wait until every sibling is there: a control
+// read first cannot take its place after siblings not read yet.
+QHash<const TWinControl*, int>& PendingTabOrders()
+{
+    static QHash<const TWinControl*, int> pending;
+    return pending;
+}
+} // namespace controls
 
 void TWinControl::SetTabOrder(int order)
 {
+    if (IsLoading() && order >= 0) {
+        controls::PendingTabOrders().insert(this, order);
+        return;
+    }
     if (!Parent() || order < 0) return;
     auto& list = Parent()->winControls_;
-    int cur = TabOrder();
-    order = std::min(order, int(list.size()) - 1);
-    if (cur < 0 || cur == order) return;
-    list.erase(list.begin() + cur);
-    list.insert(list.begin() + order, this);
+    const int cur = TabOrder();
+    if (cur < 0) return;
+    const int irmaos = int(std::count_if(list.begin(), list.end(), [&](TControl* c) { return c->Owner() == Owner(); }));
+    order = std::min(order, irmaos - 1);
+    if (cur == order) return;
+    list.erase(std::find(list.begin(), list.end(), this));
+    // Before the sibling now at `order`, or after the last one of this owner.
+    size_t pos = list.size();
+    int visto = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->Owner() != Owner()) continue;
+        if (visto == order) {
+            pos = i;
+            break;
+        }
+        ++visto;
+        pos = i + 1;
+    }
+    list.insert(list.begin() + std::ptrdiff_t(pos), this);
     // Qt's focus chain follows the same order.
     for (size_t i = 1; i < list.size(); ++i)
         if (list[i - 1]->HasWidget() && list[i]->HasWidget())

@@ -15,6 +15,7 @@
 #include "velmora/dialogs/UPergunta.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -331,11 +332,23 @@ bool TFormProjeto::FechaForma()
     TFormForma* forma = FormForma;
     forma->Close();
     // Report components go last, with the surface: bands live inside the report.
-    for (int i = forma->ComponentCount() - 1; i >= 0; --i) {
-        if (i >= forma->ComponentCount()) continue;
-        TComponent* c = forma->Components(i);
-        if (!c->ClassName().startsWith(QLatin1String("TRL"))) c->Free();
+    // The others go as one batch, so a big form closes in linear time.
+    // Parents come before their children in the batch, which frees from the
+    // end: every child goes before the control that holds it.
+    std::vector<std::pair<int, TComponent*>> porNivel;
+    for (TComponent* c : forma->ComponentList()) {
+        if (c->ClassName().startsWith(QLatin1String("TRL"))) continue;
+        int nivel = 0;
+        if (auto* ctl = As<TControl>(c))
+            for (TControl* p = ctl->Parent(); p && p != forma; p = p->Parent()) ++nivel;
+        porNivel.emplace_back(nivel, c);
     }
+    std::stable_sort(porNivel.begin(), porNivel.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TComponent*> lote;
+    lote.reserve(porNivel.size());
+    for (const auto& [nivel, c] : porNivel) lote.push_back(c);
+    TComponent::FreeAll(lote);
     FormForma = nullptr;
     forma->Free();
     return true;

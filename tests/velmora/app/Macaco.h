@@ -220,7 +220,21 @@ private:
         }
         ArquivosForma(*FormProjeto).SalvaForma(false);
         const QByteArray depois = Texto(arquivo);
-        if (antes != depois) divergencias_ << QStringLiteral("texto mudou ao reabrir: ") + arquivo;
+        if (antes != depois) {
+            // The first line that differs tells what the reopen changed.
+            const QList<QByteArray> a = antes.split('\n'), b = depois.split('\n');
+            qsizetype i = 0;
+            while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+            if (qEnvironmentVariableIsSet("VELMORA_VERBOSO")) {
+                QFile fa(QStringLiteral("/tmp/velmora-antes.txt")), fb(QStringLiteral("/tmp/velmora-depois.txt"));
+                if (fa.open(QIODevice::WriteOnly)) fa.write(antes);
+                if (fb.open(QIODevice::WriteOnly)) fb.write(depois);
+            }
+            divergencias_ << QStringLiteral("texto mudou ao reabrir %1, linha %2: \"%3\" -> \"%4\"")
+                                 .arg(arquivo)
+                                 .arg(i + 1)
+                                 .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)));
+        }
     }
 
     SessaoDesigner& s_;

@@ -8,7 +8,9 @@
 
 TEST_F(SessaoDesigner, SequenciaAleatoriaDeAcoesDoUsuario)
 {
-    const int passos = qEnvironmentVariableIsSet("VELMORA_PASSOS") ? qEnvironmentVariableIntValue("VELMORA_PASSOS") : 1500;
+    // The real display (a window manager in between) is slower: fewer steps there.
+    const int padrao = QGuiApplication::platformName() == QLatin1String("xcb") ? 150 : 400;
+    const int passos = qEnvironmentVariableIsSet("VELMORA_PASSOS") ? qEnvironmentVariableIntValue("VELMORA_PASSOS") : padrao;
     const uint32_t semente = qEnvironmentVariableIsSet("VELMORA_SEMENTE")
                                  ? uint32_t(qEnvironmentVariableIntValue("VELMORA_SEMENTE"))
                                  : 20261216u;

@@ -48,8 +48,10 @@ inline void EnchForma(TFormForma* forma, bool semDatas = false)
 {
     int n = 0;
     for (const ClassInfo* cls : rtti::RegisteredClasses()) {
+        // Menu items live in their menu and fields in their dataset: neither is
+        // written on its own (the data tests stream fields with their datasets).
         if (!cls->IsComponentClass() || !cls->CanCreate() || cls->InheritsFrom(QStringLiteral("TCustomForm")) ||
-            cls->Name() == QLatin1String("TMenuItem"))
+            cls->Name() == QLatin1String("TMenuItem") || cls->InheritsFrom(QStringLiteral("TField")))
             continue;
         if (semDatas && (cls->Name() == QLatin1String("TDateTimePicker") || cls->Name() == QLatin1String("TMonthCalendar")))
             continue;

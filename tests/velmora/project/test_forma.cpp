@@ -71,6 +71,7 @@ TEST_F(AmbienteProjeto, TeclasDaFormaSoEmModoDeEdicao)
     };
     // A running form: activating the surface does not switch edit mode on.
     FormProjeto->BFormaExecuta->SetEnabled(false);
+    FormProjeto->RTDesigner->SetEditMode(false);
     tecla(Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(editor.chamadas.contains(QStringLiteral("Atualiza")));
     auto* l = new TLabel(FormForma);
