@@ -1,9 +1,9 @@
 #include "ComCtrls.h"
+#include "ExtCtrls.h"  // Frame3D
 #include "ApplicationEvents.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
 // From ExtCtrls: the classic 3-D frame.
-void Frame3D(QPainter& p, QRect& r, TColor topLeft, TColor bottomRight, int width);
 
 #include <QPainter>
 #include <QStyleOption>

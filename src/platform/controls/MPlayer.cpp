@@ -1,9 +1,9 @@
 #include "MPlayer.h"
+#include "ExtCtrls.h"  // Frame3D
 
 #include <QPainter>
 #include <QPainterPath>
 
-void Frame3D(QPainter& p, QRect& r, TColor topLeft, TColor bottomRight, int width);  // ExtCtrls
 
 static QVariant Sender(TObject* o) { return QVariant::fromValue<TObject*>(o); }
 

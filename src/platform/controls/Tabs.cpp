@@ -1,4 +1,5 @@
 #include "Tabs.h"
+#include "ExtCtrls.h"  // Frame3D
 #include "ApplicationEvents.h"
 #include "Canvas.h"
 #include "ControlWidgets.h"
@@ -6,7 +7,6 @@
 #include <QPainter>
 #include <QTreeWidget>
 
-void Frame3D(QPainter& p, QRect& r, TColor topLeft, TColor bottomRight, int width);  // ExtCtrls
 
 static QVariant Sender(TObject* o) { return QVariant::fromValue<TObject*>(o); }
 

@@ -1,10 +1,6 @@
 #pragma once
-// Per-key options of the designer's shortcuts, and the undo record.
+// Per-key options of the designer's shortcuts.
 #include "platform/rtti/Component.h"
-#include "platform/rtti/Strings.h"
-
-#include <QByteArray>
-#include <memory>
 
 VCL_ENUM(TKeySupportOptions, ksoNotActive, ksoActive, ksoCtrl, ksoAlt, ksoCtrlAlt)
 
@@ -16,18 +12,4 @@ public:
     void Assign(TPersistent* source) override;
     // Whether a key with this option acts with these modifiers held (TShiftState bits).
     static bool Matches(TKeySupportOptions option, qint64 shift);
-};
-
-inline constexpr uint8_t ukMove = 1, ukSize = 2, ukDelete = 4, ukInsert = 5;
-
-class TUndoObject {
-public:
-    TUndoObject();
-    ~TUndoObject();
-    std::unique_ptr<TStringList> Names;
-    uint8_t Kind = 0;
-    // Per control, in the order of Names: parent name, class name, the control as a root.
-    QByteArray Data;
-    // The class name of each recorded control, so a replay can be refused before it starts.
-    QStringList ClassNames;
 };

@@ -12,6 +12,7 @@
 #include "DesignServer.h"
 #include "GrabHandle.h"
 #include "KeySupport.h"
+#include "UndoRecord.h"
 #include "platform/controls/Forms.h"
 
 #include <QPointer>

@@ -35,7 +35,7 @@ class Conversao : public ArquivosTeste {
 protected:
     static void SetUpTestSuite()
     {
-        ferramentas_ = QStringLiteral(VELMORA_BINARY_DIR "/tests/velmora/formfiles/oracle-tools");
+        ferramentas_ = QStringLiteral(VELMORA_BINARY_DIR "/tests/velmora/project/formfiles/oracle-tools");
         if (QFile::exists(ferramentas_ + "/tpf0tool")) return;
         QProcess p;
         p.start("sh", {QStringLiteral(VELMORA_ORACLE_DIR "/build.sh"), ferramentas_});
