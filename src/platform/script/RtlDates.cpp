@@ -52,13 +52,13 @@ constexpr int64_t kEpochOffset = 25569;  // 1970-01-01 as a TDateTime
 double Encode(int64_t y, int64_t m, int64_t d)
 {
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysIn(y, m))
-        Raise("EConvertError", std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " is not a valid date specification");
+        Raise("EConvertError", std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " is not a valid date");
     return double(DaysFromCivil(y, m, d) + kEpochOffset);
 }
 double EncodeT(int64_t h, int64_t n, int64_t s, int64_t ms)
 {
     if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || ms < 0 || ms > 999)
-        Raise("EConvertError", std::to_string(h) + ":" + std::to_string(n) + ":" + std::to_string(s) + "." + std::to_string(ms) + " is not a valid time specification");
+        Raise("EConvertError", std::to_string(h) + ":" + std::to_string(n) + ":" + std::to_string(s) + "." + std::to_string(ms) + " is not a valid time");
     return (double(h) * 3600000.0 + double(n) * 60000.0 + double(s) * 1000.0 + double(ms)) / 86400000.0;
 }
 void DecodeD(double dt, int64_t& y, int64_t& m, int64_t& d)

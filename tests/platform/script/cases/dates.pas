@@ -25,7 +25,7 @@ begin
   try
     d := EncodeDate(2023, 2, 29);
   except
-    on E: EConvertError do WriteLn('bad date: ', E.Message);
+    on E: EConvertError do WriteLn('bad date: ', E.ClassName, ' ', Pos('2023-2-29', E.Message) > 0);
   end;
   WriteLn(DayOfTheWeek(EncodeDate(2024, 3, 3)), ' ', DayOfTheYear(EncodeDate(2024, 3, 1)));
 end.
