@@ -27,10 +27,11 @@ std::vector<Regra> Regras()
     return {
         {"platform/rtti", {}, false, kQtBase},
         {"platform/streaming", {"platform/rtti"}, false, {"platform_rtti"}},
-        {"platform/controls", {"platform/rtti", "platform/streaming"}, true,
-         {"platform_rtti", "platform_streaming", "Qt6::Widgets", "Qt6::PrintSupport"}},
-        {"platform/data", {"platform/rtti", "platform/streaming"}, false,
-         {"platform_rtti", "platform_streaming", "Qt6::Core", "Qt6::Gui", "Qt6::Sql"}},
+        // Controls and data register their own script libraries.
+        {"platform/controls", {"platform/rtti", "platform/streaming", "platform/script"}, true,
+         {"platform_rtti", "platform_streaming", "platform_script", "Qt6::Widgets", "Qt6::PrintSupport"}},
+        {"platform/data", {"platform/rtti", "platform/streaming", "platform/script"}, false,
+         {"platform_rtti", "platform_streaming", "platform_script", "Qt6::Core", "Qt6::Gui", "Qt6::Sql"}},
         {"platform/script", {"platform/rtti"}, false, {"platform_rtti", "Qt6::Core"}},
         {"platform/dbcontrols", {"platform/rtti", "platform/streaming", "platform/controls", "platform/data"}, true,
          {"platform_rtti", "platform_streaming", "platform_controls", "platform_data", "Qt6::Widgets", "Qt6::Charts"}},

@@ -1,6 +1,7 @@
 // Field classes: their values in the dataset's record buffer, conversions
 // between the As... accessors, display formats and lookup resolution.
 #include "DB.h"
+#include "DataScripts.h"
 
 #include "platform/rtti/PropAccess.h"
 
@@ -254,6 +255,7 @@ QVariant TField::Convert(const QVariant& v) const
         if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
         else if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
         else if (v.typeId() == QMetaType::QTime) dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+        else if (v.typeId() == QMetaType::Double) dt = data::DaysToDateTime(v.toDouble());  // a TDateTime
         else if (isText) {
             for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
                                   "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {

@@ -7,6 +7,8 @@
 #include "platform/rtti/Component.h"
 #include "platform/rtti/PropAccess.h"
 
+#include <QDateTime>
+
 namespace script {
 
 Value MemberExpr::eval(Ctx& c) { return GetMember(c, *this); }
@@ -24,7 +26,16 @@ Value FromQVariant(const QVariant& v)
     case QMetaType::Double: case QMetaType::Float: return Value::Float(v.toDouble());
     case QMetaType::QString: return Value::Str(v.toString().toStdString());
     case QMetaType::QChar: return Value::Char((unsigned char)v.toChar().toLatin1());
-    case QMetaType::QDateTime: case QMetaType::QDate: return Value::Float(v.toDouble());
+    // Dates reach scripts as TDateTime: days since 1899-12-30, the time of day as the fraction.
+    case QMetaType::QDateTime: case QMetaType::QDate: case QMetaType::QTime: {
+        QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+            : v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                              : QDateTime(QDate(1899, 12, 30), v.toTime());
+        if (!dt.isValid()) return Value::Null();
+        double days = double(QDate(1899, 12, 30).daysTo(dt.date()));
+        double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+        return Value::Date(days < 0 ? days - frac : days + frac);
+    }
     default: break;
     }
     if (v.canConvert<TObject*>() && v.typeId() == qMetaTypeId<TObject*>()) return Value::Host(v.value<TObject*>());

@@ -1,6 +1,8 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ControlScripts.h"
 #include "platform/controls/Registration.h"
+#include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
@@ -85,6 +87,17 @@ void RegistraClasses()
     report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
+    RegistraBibliotecasScript();
+}
+
+void RegistraBibliotecasScript()
+{
+    // Every script engine loads the platform's units without a uses clause.
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    controls::RegisterControlScriptLibraries(false);
+    data::RegisterDataScriptLibraries(false);
 }
 
 QString TituloAplicacao()

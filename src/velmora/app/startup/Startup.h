@@ -17,6 +17,8 @@ struct CriacaoInicial {
 // Registers the component classes that form files may hold and the script
 // libraries, before any window exists.
 void RegistraClasses();
+// The script libraries of the platform units, loaded by every engine.
+void RegistraBibliotecasScript();
 
 // "Velmora - " followed by the maker's web address.
 QString TituloAplicacao();

@@ -1,0 +1,167 @@
+// What scripts call on controls beyond their published properties: showing,
+// focusing and repainting controls, closing and showing forms, the
+// application and screen objects, dialogs' Execute, and the colour and cursor
+// identifiers a script writes as constants.
+#include "ControlScripts.h"
+#include "Controls.h"
+#include "ControlTypes.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+#include "platform/rtti/Colors.h"
+#include "platform/script/Library.h"
+
+namespace controls {
+
+namespace {
+
+using script::ClassDefiner;
+using script::MethodCall;
+using script::ResultKind;
+
+template <class T> T* Self(MethodCall& m) { return static_cast<T*>(m.Self()); }
+QVariant Obj(TObject* o) { return QVariant::fromValue<TObject*>(o); }
+
+void AddIdents(script::LibraryDefiner& d, const IdentMap& map)
+{
+    for (const auto& e : map.entries) d.AddConstant(QString::fromLatin1(e.name), qint64(e.value));
+}
+
+class ControlsLibrary final : public script::TatScripterLibrary {
+public:
+    QString LibraryName() const override { return QStringLiteral("Controls"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        ClassDefiner& c = d.DefineClass(QStringLiteral("TControl"));
+        auto simple = [&c](const char* name, void (TControl::*fn)()) {
+            c.DefineMethod(name, 0, ResultKind::None, [fn](MethodCall& m) { (Self<TControl>(m)->*fn)(); });
+        };
+        simple("Show", &TControl::Show);
+        simple("Hide", &TControl::Hide);
+        simple("Invalidate", &TControl::Invalidate);
+        simple("Repaint", &TControl::Repaint);
+        simple("Refresh", &TControl::Refresh);
+        simple("Update", &TControl::Update);
+        simple("BringToFront", &TControl::BringToFront);
+        simple("SendToBack", &TControl::SendToBack);
+        simple("Click", &TControl::Click);
+        c.DefineMethod("SetBounds", 4, ResultKind::None, [](MethodCall& m) {
+            Self<TControl>(m)->SetBounds(m.Arg(0).toInt(), m.Arg(1).toInt(), m.Arg(2).toInt(), m.Arg(3).toInt());
+        });
+        c.DefineProp("Parent", 0, [](MethodCall& m) { m.SetResult(Obj(Self<TControl>(m)->Parent())); }, nullptr);
+
+        ClassDefiner& w = d.DefineClass(QStringLiteral("TWinControl"));
+        w.DefineMethod("SetFocus", 0, ResultKind::None, [](MethodCall& m) { Self<TWinControl>(m)->SetFocus(); });
+        w.DefineMethod("CanFocus", 0, ResultKind::Boolean, [](MethodCall& m) { m.SetResult(Self<TWinControl>(m)->CanFocus()); });
+        w.DefineMethod("Focused", 0, ResultKind::Boolean, [](MethodCall& m) { m.SetResult(Self<TWinControl>(m)->Focused()); });
+        w.DefineProp("ControlCount", 0, [](MethodCall& m) { m.SetResult(Self<TWinControl>(m)->ControlCount()); }, nullptr);
+        w.DefineProp("Controls", 1, [](MethodCall& m) {
+            auto* p = Self<TWinControl>(m);
+            int i = m.Arg(0).toInt();
+            if (i < 0 || i >= p->ControlCount()) throw EListError(QStringLiteral("List index (%1) out of bounds").arg(i));
+            m.SetResult(Obj(p->Controls(i)));
+        }, nullptr);
+        AddIdents(d, *rtti::TypeCursor()->idents);
+        for (auto [name, value] : std::initializer_list<std::pair<const char*, int>>{
+                 {"mbLeft", 0}, {"mbRight", 1}, {"mbMiddle", 2}})
+            d.AddConstant(QString::fromLatin1(name), value);
+    }
+};
+
+class FormsLibrary final : public script::TatScripterLibrary {
+public:
+    QString LibraryName() const override { return QStringLiteral("Forms"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        ClassDefiner& f = d.DefineClass(QStringLiteral("TCustomForm"));
+        f.DefineMethod("Show", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomForm>(m)->Show(); });
+        f.DefineMethod("Hide", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomForm>(m)->Hide(); });
+        f.DefineMethod("Close", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomForm>(m)->Close(); });
+        f.DefineMethod("Release", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomForm>(m)->Release(); });
+        f.DefineMethod("ShowModal", 0, ResultKind::Integer, [](MethodCall& m) { m.SetResult(int(Self<TCustomForm>(m)->ShowModal())); });
+        f.DefineProp("ModalResult", 0, [](MethodCall& m) { m.SetResult(int(Self<TCustomForm>(m)->ModalResult())); },
+                     [](MethodCall& m) { Self<TCustomForm>(m)->SetModalResult(TModalResult(m.Arg(0).toInt())); });
+
+        ClassDefiner& a = d.DefineClass(QStringLiteral("TApplication"));
+        a.DefineMethod("ProcessMessages", 0, ResultKind::None, [](MethodCall& m) { Self<TApplication>(m)->ProcessMessages(); });
+        a.DefineMethod("Terminate", 0, ResultKind::None, [](MethodCall& m) { Self<TApplication>(m)->Terminate(); });
+        a.DefineProp("Title", 0, [](MethodCall& m) { m.SetResult(Self<TApplication>(m)->Title()); },
+                     [](MethodCall& m) { Self<TApplication>(m)->SetTitle(m.Arg(0).toString()); });
+        a.DefineProp("ExeName", 0, [](MethodCall& m) { m.SetResult(Self<TApplication>(m)->ExeName()); }, nullptr);
+        a.DefineProp("MainForm", 0, [](MethodCall& m) { m.SetResult(Obj(Self<TApplication>(m)->MainForm())); }, nullptr);
+
+        ClassDefiner& s = d.DefineClass(QStringLiteral("TScreen"));
+        s.DefineProp("Cursor", 0, [](MethodCall& m) { m.SetResult(Self<TScreen>(m)->Cursor()); },
+                     [](MethodCall& m) { Self<TScreen>(m)->SetCursor(TCursor(m.Arg(0).toInt())); });
+        s.DefineProp("Width", 0, [](MethodCall& m) { m.SetResult(Self<TScreen>(m)->Width()); }, nullptr);
+        s.DefineProp("Height", 0, [](MethodCall& m) { m.SetResult(Self<TScreen>(m)->Height()); }, nullptr);
+
+        // The application and screen objects, as global names.
+        d.DefineMethod("Application", 0, ResultKind::Object, [](MethodCall& m) { m.SetResult(Obj(::Application)); });
+        d.DefineMethod("Screen", 0, ResultKind::Object, [](MethodCall& m) { m.SetResult(Obj(::Screen)); });
+    }
+};
+
+class StdCtrlsLibrary final : public script::TatScripterLibrary {
+public:
+    QString LibraryName() const override { return QStringLiteral("StdCtrls"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        ClassDefiner& e = d.DefineClass(QStringLiteral("TCustomEdit"));
+        e.DefineMethod("Clear", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomEdit>(m)->Clear(); });
+        e.DefineMethod("SelectAll", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomEdit>(m)->SelectAll(); });
+        ClassDefiner& l = d.DefineClass(QStringLiteral("TCustomListBox"));
+        l.DefineMethod("Clear", 0, ResultKind::None, [](MethodCall& m) { Self<TCustomListBox>(m)->Clear(); });
+    }
+};
+
+class GraphicsLibrary final : public script::TatScripterLibrary {
+public:
+    QString LibraryName() const override { return QStringLiteral("Graphics"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        AddIdents(d, rtti::ColorIdents());
+        d.DefineMethod("RGB", 3, ResultKind::Integer,
+                       [](MethodCall& m) { m.SetResult(RGBColor(m.Arg(0).toInt(), m.Arg(1).toInt(), m.Arg(2).toInt())); });
+        d.DefineMethod("ColorToRGB", 1, ResultKind::Integer, [](MethodCall& m) { m.SetResult(ColorToRGB(TColor(m.Arg(0).toLongLong()))); });
+    }
+};
+
+class DialogsLibrary final : public script::TatScripterLibrary {
+public:
+    QString LibraryName() const override { return QStringLiteral("Dialogs"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        d.DefineClass(QStringLiteral("TCommonDialog"))
+            .DefineMethod("Execute", 0, ResultKind::Boolean, [](MethodCall& m) { m.SetResult(Self<TCommonDialog>(m)->Execute()); });
+    }
+};
+
+// Units whose classes need nothing beyond their published properties; named
+// so that a script's uses clause finds them.
+class EmptyLibrary final : public script::TatScripterLibrary {
+public:
+    explicit EmptyLibrary(QString name) : name_(std::move(name)) {}
+    QString LibraryName() const override { return name_; }
+    void Init(script::LibraryDefiner&) override {}
+
+private:
+    QString name_;
+};
+
+} // namespace
+
+void RegisterControlScriptLibraries(bool loadOnUses)
+{
+    script::RegisterScripterLibrary<ControlsLibrary>(loadOnUses);
+    script::RegisterScripterLibrary<FormsLibrary>(loadOnUses);
+    script::RegisterScripterLibrary<StdCtrlsLibrary>(loadOnUses);
+    script::RegisterScripterLibrary<GraphicsLibrary>(loadOnUses);
+    script::RegisterScripterLibrary<DialogsLibrary>(loadOnUses);
+    for (const char* unit : {"ExtCtrls", "Buttons", "ComCtrls", "Grids", "Menus", "Tabs"})
+        script::RegisterScripterLibrary([name = QString::fromLatin1(unit)] { return std::make_unique<EmptyLibrary>(name); },
+                                        loadOnUses);
+}
+
+} // namespace controls

@@ -1,0 +1,10 @@
+#pragma once
+// Script libraries of the controls: what scripts call on controls, forms, the
+// application and the screen, plus colour and cursor names.
+
+namespace controls {
+// Registers the "Controls", "Forms", "StdCtrls", "ExtCtrls", "Graphics" and
+// "Dialogs" libraries. loadOnUses true: a script reaches them by naming the
+// unit in its uses clause; false: every engine loads them.
+void RegisterControlScriptLibraries(bool loadOnUses);
+} // namespace controls
