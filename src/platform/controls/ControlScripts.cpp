@@ -11,6 +11,18 @@
 
 #include "platform/rtti/Colors.h"
 #include "platform/script/Library.h"
+#include "platform/script/Runtime.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 
 namespace controls {
 
@@ -150,7 +162,124 @@ private:
     QString name_;
 };
 
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QString AppTitle() { return Application ? Application->Title() : QCoreApplication::applicationName(); }
+
+int ShowMessageDlg(const std::string& text, int type, int buttons)
+{
+    QMessageBox box(DialogParent());
+    box.setText(QString::fromStdString(text));
+    switch (type) {
+    case 0: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Aviso")); break;
+    case 1: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Erro")); break;
+    case 2: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Informação")); break;
+    case 3: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Confirmação")); break;
+    default: box.setWindowTitle(AppTitle()); break;
+    }
+    // Button bits in the order of TMsgDlgBtn, and the modal result each gives.
+    struct B { QMessageBox::StandardButton button; int result; };
+    static const B map[] = {
+        {QMessageBox::Yes, mrYes}, {QMessageBox::No, mrNo}, {QMessageBox::Ok, mrOk}, {QMessageBox::Cancel, mrCancel},
+        {QMessageBox::Abort, mrAbort}, {QMessageBox::Retry, mrRetry}, {QMessageBox::Ignore, mrIgnore},
+        {QMessageBox::NoButton, mrAll}, {QMessageBox::NoToAll, mrNoToAll}, {QMessageBox::YesToAll, mrYesToAll},
+        {QMessageBox::Help, mrNone},
+    };
+    QMessageBox::StandardButtons std;
+    for (int i = 0; i < int(std::size(map)); ++i)
+        if (buttons & (1 << i)) std |= map[i].button;
+    QAbstractButton* all = nullptr;
+    if (buttons & (1 << 7)) all = box.addButton(QStringLiteral("Todos"), QMessageBox::AcceptRole);
+    if (!std && !all) std = QMessageBox::Ok;
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel,
+                                          QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore,
+                                          QMessageBox::NoToAll, QMessageBox::YesToAll, QMessageBox::Help})
+        if (std & b) box.addButton(b);
+    box.exec();
+    if (all && box.clickedButton() == all) return mrAll;
+    auto pressed = box.standardButton(box.clickedButton());
+    for (const B& b : map)
+        if (b.button != QMessageBox::NoButton && b.button == pressed) return b.result;
+    return buttons & (1 << 3) ? mrCancel : mrNone;  // closed with the window's button
+}
+
+// While a script runs for long, windows keep painting and the busy cursor
+// shows; user input is held back, except Esc, which stops the script.
+class RunawayGuard final : public QObject {
+public:
+    bool stop = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) stop = true;
+            return true;
+        case QEvent::KeyRelease: case QEvent::ShortcutOverride: case QEvent::Shortcut:
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::ContextMenu: case QEvent::Timer:
+        case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::DragEnter:
+        case QEvent::DragMove: case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return e->spontaneous();
+        default:
+            return false;
+        }
+    }
+};
+
+bool PollRunningScript(int64_t elapsedMs)
+{
+    static QPointer<QLabel> notice;
+    static bool busy = false;
+    if (!qApp || !qobject_cast<QApplication*>(qApp)) return false;
+    if (elapsedMs < 0) {  // the run is over
+        if (busy) QGuiApplication::restoreOverrideCursor();
+        busy = false;
+        if (notice) notice->hide();
+        return false;
+    }
+    if (elapsedMs < 1000) return false;
+    if (!busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        busy = true;
+        if (!notice) {
+            notice = new QLabel(QStringLiteral("Script em execução. Tecle Esc para parar."), nullptr,
+                                Qt::ToolTip | Qt::WindowStaysOnTopHint);
+            notice->setObjectName(QStringLiteral("AvisoScriptEmExecucao"));
+            notice->setMargin(6);
+        }
+        notice->adjustSize();
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            notice->move(s->availableGeometry().bottomRight() - QPoint(notice->width() + 16, notice->height() + 16));
+        notice->show();
+    }
+    RunawayGuard guard;
+    qApp->installEventFilter(&guard);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    qApp->removeEventFilter(&guard);
+    return guard.stop;
+}
+
 } // namespace
+
+void InstallScriptDialogs()
+{
+    script::HostHooks& h = script::DefaultHostHooks();
+    h.showMessage = [](const std::string& text) {
+        QMessageBox box(QMessageBox::NoIcon, AppTitle(), QString::fromStdString(text), QMessageBox::Ok, DialogParent());
+        box.exec();
+    };
+    h.messageDlg = ShowMessageDlg;
+    h.inputQuery = [](const std::string& caption, const std::string& prompt, std::string& value) {
+        bool ok = false;
+        QString v = QInputDialog::getText(DialogParent(), QString::fromStdString(caption), QString::fromStdString(prompt),
+                                          QLineEdit::Normal, QString::fromStdString(value), &ok);
+        if (ok) value = v.toStdString();
+        return ok;
+    };
+    h.poll = PollRunningScript;
+}
 
 void RegisterControlScriptLibraries(bool loadOnUses)
 {

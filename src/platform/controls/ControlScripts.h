@@ -7,4 +7,8 @@ namespace controls {
 // "Dialogs" libraries. loadOnUses true: a script reaches them by naming the
 // unit in its uses clause; false: every engine loads them.
 void RegisterControlScriptLibraries(bool loadOnUses);
+// Every script engine made afterwards shows ShowMessage, MessageDlg and
+// InputBox as dialogs, keeps windows painted during a long run, and stops the
+// run when the user presses Esc.
+void InstallScriptDialogs();
 } // namespace controls

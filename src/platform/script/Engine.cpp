@@ -3,7 +3,12 @@
 
 #include "platform/rtti/Exceptions.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
 
 namespace script {
 
@@ -68,6 +73,127 @@ void Engine::Fail(const ScriptError& e) const
     throw f;
 }
 
+HostHooks& DefaultHostHooks()
+{
+    static HostHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One thread for every engine whose host wants to be polled: it raises the
+// interrupt flag of each running one about ten times a second, so that the
+// running code calls the host without checking a clock on every loop turn.
+class Watchdog {
+public:
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Add(Runtime* r)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        runs_.push_back(r);
+        if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+        cv_.notify_all();
+    }
+    void Remove(Runtime* r)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        runs_.erase(std::remove(runs_.begin(), runs_.end(), r), runs_.end());
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        while (!quit_) {
+            if (runs_.empty()) {
+                cv_.wait(l);
+                continue;
+            }
+            cv_.wait_for(l, std::chrono::milliseconds(100));
+            for (Runtime* r : runs_) {
+                r->pollDue = true;
+                r->interrupt = true;
+            }
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Runtime*> runs_;
+    std::thread thread_;
+    bool quit_ = false;
+};
+
+Watchdog& TheWatchdog()
+{
+    static Watchdog w;
+    return w;
+}
+
+// The outermost run of an engine starts clean (an earlier stop is forgotten)
+// and is watched when its host polls; runs nested in it (events the script
+// fires) share its state.
+class RunScope {
+public:
+    explicit RunScope(Runtime& rt) : rt_(rt)
+    {
+        if (rt_.runDepth++ > 0) return;
+        rt_.stopRequested = false;
+        rt_.pollDue = false;
+        rt_.interrupt = false;
+        rt_.polled = false;
+        rt_.runStartMs = NowMs();
+        watched_ = bool(rt_.hooks.poll);
+        if (watched_) TheWatchdog().Add(&rt_);
+    }
+    ~RunScope()
+    {
+        if (--rt_.runDepth > 0) return;
+        if (watched_) TheWatchdog().Remove(&rt_);
+        rt_.pollDue = false;
+        if (rt_.polled && rt_.hooks.poll) {
+            try {
+                rt_.hooks.poll(-1);
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    Runtime& rt_;
+    bool watched_ = false;
+};
+
+} // namespace
+
+void Interrupted(Ctx& c)
+{
+    Runtime* rt = c.rt;
+    if (!rt) return;
+    rt->interrupt = false;
+    if (rt->pollDue.exchange(false) && rt->hooks.poll) {
+        rt->polled = true;
+        if (rt->hooks.poll(NowMs() - rt->runStartMs)) rt->stopRequested = true;
+    }
+    if (rt->stopRequested) {
+        rt->interrupt = true;  // every later check stops too: a script cannot swallow the stop
+        Raise("EAbort", "Script stopped");
+    }
+}
+
 namespace {
 struct Runner {
     Runtime& rt;
@@ -81,7 +207,7 @@ struct Runner {
         c.sp = rt.stack.data();
         c.stackEnd = rt.stack.data() + rt.stack.size();
         c.rt = &rt;
-        c.stop = &rt.stopRequested;
+        c.stop = &rt.interrupt;
         c.stackBase = reinterpret_cast<const char*>(&c);
         c.stackLimit = ScriptStackBytes();
     }
@@ -109,7 +235,7 @@ void Engine::Run()
 {
     if (!program_) throw ScriptFailure{};
     Prepare();
-    rt_.stopRequested = false;
+    RunScope scope(rt_);
     Runner r(rt_);
     try {
         try {
@@ -145,6 +271,7 @@ Value Engine::Call(const std::string& name, std::vector<Value>& args)
         throw f;
     }
     Prepare();
+    RunScope scope(rt_);
     Runner run(rt_);
     std::vector<std::unique_ptr<HolderExpr>> holders;
     CallExpr call;

@@ -42,7 +42,7 @@ public:
 
     Runtime& Rt() { return rt_; }
     HostHooks& Hooks() { return rt_.hooks; }
-    void RequestStop() { rt_.stopRequested = true; }
+    void RequestStop() { rt_.RequestStop(); }
     const std::vector<std::string>& UsedUnits() const;
     int ExitCode() const { return exitCode_; }   // set by Halt(n)
 

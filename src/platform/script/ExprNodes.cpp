@@ -211,7 +211,7 @@ Value CallExpr::invoke(Ctx& c, Routine* target, Value selfValue)
     char here;
     bool deep = c.stackBase && size_t(c.stackBase > &here ? c.stackBase - &here : &here - c.stackBase) > c.stackLimit;
     if (base + n > c.stackEnd || deep) Raise("EStackOverflow", "Stack overflow");
-    if (c.stop && *c.stop) Raise("EAbort", "Script stopped");
+    if (c.stop) CheckInterrupt(c);
     // arguments are evaluated in the caller's frame, into the callee's slots
     c.sp = base + n;
     Frame f{base, nullptr};

@@ -4,6 +4,7 @@
 // before use), so running never looks a local up by name.
 #include "Value.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,10 +67,17 @@ struct Ctx {
     Value* stackEnd = nullptr;
     Runtime* rt = nullptr;
     int depth = 0;
-    volatile bool* stop = nullptr;
+    std::atomic<bool>* stop = nullptr;   // raised to interrupt the run (see Interrupted)
     const char* stackBase = nullptr;   // where the run started on the C++ stack
     size_t stackLimit = 0;
 };
+
+// The run was interrupted: to poll the host now and then, or to stop.
+void Interrupted(Ctx& c);
+inline void CheckInterrupt(Ctx& c)
+{
+    if (c.stop->load(std::memory_order_relaxed)) Interrupted(c);
+}
 
 // Deep script recursion ends in "Stack overflow" before the C++ stack runs out:
 // the stack's size limit less a margin for the host's own frames.

@@ -40,7 +40,7 @@ Expr* Parser::fold(Expr* e)
     }
     if (!allConst) return e;
     Ctx c;
-    bool stop = false;
+    std::atomic<bool> stop{false};
     c.stop = &stop;
     try {
         Value v = e->eval(c);

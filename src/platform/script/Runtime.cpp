@@ -9,7 +9,7 @@
 
 namespace script {
 
-Runtime::Runtime() { stack.resize(1 << 16); }
+Runtime::Runtime() : hooks(DefaultHostHooks()) { stack.resize(1 << 16); }
 
 void Runtime::Write(const std::string& s)
 {

@@ -44,7 +44,14 @@ struct HostHooks {
     std::function<void(const std::string&)> showMessage;
     std::function<int(const std::string&, int, int)> messageDlg;  // text, type, buttons -> result
     std::function<bool(const std::string&, const std::string&, std::string&)> inputQuery;
+    // Called about ten times a second while a run lasts, with the time it has
+    // run so far in milliseconds; returning true stops the run. Called once
+    // more with -1 when a run that was polled ends.
+    std::function<bool(int64_t elapsedMs)> poll;
 };
+
+// What every new engine starts with; the program sets its dialogs here.
+HostHooks& DefaultHostHooks();
 
 class Runtime {
 public:
@@ -53,7 +60,13 @@ public:
     std::vector<Value> stack;
     std::vector<Value> globals;
     uint32_t randSeed = 0;
-    volatile bool stopRequested = false;
+    std::atomic<bool> interrupt{false};      // what the running code checks
+    std::atomic<bool> stopRequested{false};  // the user asked to stop
+    std::atomic<bool> pollDue{false};        // time to call hooks.poll
+    int64_t runStartMs = 0;                  // when the outermost run began
+    int runDepth = 0;                        // nested runs (events fired by the script)
+    bool polled = false;
+    void RequestStop() { stopRequested = true; interrupt = true; }
     HostScope* host = nullptr;   // the engine's host, when it has one
     void Write(const std::string& s);
 };

@@ -58,10 +58,7 @@ Flow AppendStmt::exec(Ctx& c)
     return Flow::Normal;
 }
 
-static inline void CheckStop(Ctx& c)
-{
-    if (*c.stop) Raise("EAbort", "Script stopped");
-}
+static inline void CheckStop(Ctx& c) { CheckInterrupt(c); }
 
 Flow WhileStmt::exec(Ctx& c)
 {

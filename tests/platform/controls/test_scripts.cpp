@@ -8,6 +8,12 @@
 #include "support/QtGTest.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +26,7 @@ protected:
         controls::RegisterClasses();
         script::RegisterScriptClasses();
         controls::RegisterControlScriptLibraries(true);
+        controls::InstallScriptDialogs();
     }
     void SetUp() override
     {
@@ -93,6 +100,43 @@ TEST_F(ControlScripts, ModalResultEndsAModalFormFromAnEvent)
         "end.\n");
     QMetaObject::invokeMethod(qApp, [button] { button->Click(); }, Qt::QueuedConnection);
     EXPECT_EQ(form_->ShowModal(), mrOk);
+}
+
+// MessageDlg shows the buttons asked for and answers with the one clicked.
+TEST_F(ControlScripts, MessageDlgAnswersWithTheButtonClicked)
+{
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text();
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    Run("begin\n"
+        "  if MessageDlg('Apagar o registro?', mtConfirmation, [mbYes, mbNo], 0) = mrNo then WriteLn('não');\n"
+        "end.\n");
+    EXPECT_EQ(shown, "Apagar o registro?");
+    EXPECT_EQ(out_, "não\n");
+}
+
+// A script caught in a loop keeps its form painted and stops on Esc, with
+// the error the user sees; the form is usable afterwards.
+TEST_F(ControlScripts, EscStopsARunawayScript)
+{
+    form_->Show();
+    QCoreApplication::postEvent(form_->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Run("var n: Integer; begin while True do n := n + 1; end.");
+        FAIL() << "the loop did not stop";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Script stopped")) << e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Run("begin Edit1.Text := 'depois'; end.");
+    EXPECT_EQ(edit_->Text(), "depois");
 }
 
 } // namespace

@@ -155,6 +155,40 @@ TEST(ScriptStop, RunawayLoopEndsOnRequest)
     EXPECT_EQ(lines, 5);
 }
 
+// The host is polled while a run lasts, even in a loop that calls nothing and
+// swallows exceptions; a stop from the poll ends the run, and the next call
+// starts clean.
+TEST(ScriptStop, PolledHostStopsALoopThatSwallowsExceptionsAndTheNextCallRuns)
+{
+    Engine e;
+    std::vector<int64_t> polls;
+    e.Hooks().write = [](const std::string&) {};
+    e.Hooks().poll = [&](int64_t elapsed) {
+        polls.push_back(elapsed);
+        return elapsed >= 300;
+    };
+    e.Compile("var n: Integer;\n"
+              "procedure Gira;\n"
+              "begin\n"
+              "  while True do\n"
+              "    try n := n + 1; except end;\n"
+              "end;\n"
+              "function Um: Integer; begin Result := 1; end;\n"
+              "begin end.");
+    e.Run();
+    std::vector<Value> none;
+    try {
+        e.Call("Gira", none);
+        FAIL() << "the loop did not stop";
+    } catch (const ScriptFailure& f) {
+        EXPECT_EQ(f.message, "Script stopped");
+    }
+    ASSERT_GE(polls.size(), 3u);
+    EXPECT_GE(polls[polls.size() - 2], 300);
+    EXPECT_EQ(polls.back(), -1);  // told that the run is over
+    EXPECT_EQ(e.Call("Um", none).i, 1);
+}
+
 TEST(ScriptStop, RunawayRecursionIsAStackOverflowErrorNotACrash)
 {
     ScriptFailure f = FailureOf("function R(n: Integer): Integer;\n"

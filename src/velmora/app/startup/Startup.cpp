@@ -132,6 +132,7 @@ void IniciaAplicacao()
     };
     QApplication::setWindowIcon(IconeProduto());
     CarregaTraducoesQt();
+    controls::InstallScriptDialogs();
 }
 
 std::vector<CriacaoInicial> CriaJanelas()
