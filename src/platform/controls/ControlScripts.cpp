@@ -34,6 +34,7 @@ using script::ResultKind;
 
 template <class T> T* Self(MethodCall& m) { return static_cast<T*>(m.Self()); }
 QVariant Obj(TObject* o) { return QVariant::fromValue<TObject*>(o); }
+int ShowApplicationMessageBox(const QString& text, const QString& caption, int flags);
 
 void AddIdents(script::LibraryDefiner& d, const IdentMap& map)
 {
@@ -101,6 +102,9 @@ public:
         a.DefineProp("Title", 0, [](MethodCall& m) { m.SetResult(Self<TApplication>(m)->Title()); },
                      [](MethodCall& m) { Self<TApplication>(m)->SetTitle(m.Arg(0).toString()); });
         a.DefineProp("ExeName", 0, [](MethodCall& m) { m.SetResult(Self<TApplication>(m)->ExeName()); }, nullptr);
+        a.DefineMethod("MessageBox", 3, ResultKind::Integer, [](MethodCall& m) {
+            m.SetResult(ShowApplicationMessageBox(m.Arg(0).toString(), m.Arg(1).toString(), m.Arg(2).toInt()));
+        }, {}, 1);
         a.DefineProp("MainForm", 0, [](MethodCall& m) { m.SetResult(Obj(Self<TApplication>(m)->MainForm())); }, nullptr);
 
         ClassDefiner& s = d.DefineClass(QStringLiteral("TScreen"));
@@ -150,16 +154,21 @@ public:
     }
 };
 
-// Units whose classes need nothing beyond their published properties; named
-// so that a script's uses clause finds them.
-class EmptyLibrary final : public script::TatScripterLibrary {
+// The message-box flags and answers scripts pass to Application.MessageBox.
+class WindowsLibrary final : public script::TatScripterLibrary {
 public:
-    explicit EmptyLibrary(QString name) : name_(std::move(name)) {}
-    QString LibraryName() const override { return name_; }
-    void Init(script::LibraryDefiner&) override {}
-
-private:
-    QString name_;
+    QString LibraryName() const override { return QStringLiteral("Windows"); }
+    void Init(script::LibraryDefiner& d) override
+    {
+        for (auto [name, value] : std::initializer_list<std::pair<const char*, int>>{
+                 {"MB_OK", 0}, {"MB_OKCANCEL", 1}, {"MB_ABORTRETRYIGNORE", 2}, {"MB_YESNOCANCEL", 3}, {"MB_YESNO", 4},
+                 {"MB_RETRYCANCEL", 5}, {"MB_ICONERROR", 16}, {"MB_ICONHAND", 16}, {"MB_ICONSTOP", 16},
+                 {"MB_ICONQUESTION", 32}, {"MB_ICONWARNING", 48}, {"MB_ICONEXCLAMATION", 48},
+                 {"MB_ICONINFORMATION", 64}, {"MB_ICONASTERISK", 64}, {"MB_DEFBUTTON1", 0}, {"MB_DEFBUTTON2", 256},
+                 {"MB_DEFBUTTON3", 512}, {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5},
+                 {"IDYES", 6}, {"IDNO", 7}, {"VK_RETURN", 13}, {"VK_ESCAPE", 27}, {"VK_TAB", 9}, {"VK_F1", 112}})
+            d.AddConstant(QString::fromLatin1(name), value);
+    }
 };
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
@@ -261,6 +270,40 @@ bool PollRunningScript(int64_t elapsedMs)
     return guard.stop;
 }
 
+int ShowApplicationMessageBox(const QString& text, const QString& caption, int flags)
+{
+    QMessageBox box(DialogParent());
+    box.setText(text);
+    box.setWindowTitle(caption.isEmpty() ? AppTitle() : caption);
+    switch (flags & 0xF0) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    // The button sets of the flags' low four bits, with the answer each gives.
+    using SB = QMessageBox::StandardButton;
+    struct B { SB button; int id; };
+    static const std::vector<B> sets[] = {
+        {{QMessageBox::Ok, 1}},
+        {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}},
+        {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}},
+        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}},
+        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}},
+        {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}},
+    };
+    const auto& set = sets[(flags & 0xF) < 6 ? flags & 0xF : 0];
+    for (const B& b : set) box.addButton(b.button);
+    int def = (flags >> 8) & 0xF;
+    if (def < int(set.size())) box.setDefaultButton(set[size_t(def)].button);
+    box.exec();
+    SB pressed = box.standardButton(box.clickedButton());
+    for (const B& b : set)
+        if (b.button == pressed) return b.id;
+    return set.size() > 1 ? 2 : 1;  // closed with the window's button: cancel where there is one
+}
+
 } // namespace
 
 void InstallScriptDialogs()
@@ -288,9 +331,9 @@ void RegisterControlScriptLibraries(bool loadOnUses)
     script::RegisterScripterLibrary<StdCtrlsLibrary>(loadOnUses);
     script::RegisterScripterLibrary<GraphicsLibrary>(loadOnUses);
     script::RegisterScripterLibrary<DialogsLibrary>(loadOnUses);
-    for (const char* unit : {"ExtCtrls", "Buttons", "ComCtrls", "Grids", "Menus", "Tabs"})
-        script::RegisterScripterLibrary([name = QString::fromLatin1(unit)] { return std::make_unique<EmptyLibrary>(name); },
-                                        loadOnUses);
+    script::RegisterScripterLibrary<WindowsLibrary>(loadOnUses);
+    for (const char* unit : {"ExtCtrls", "Buttons", "ComCtrls", "Grids", "Menus", "Tabs", "StdActns", "Mask"})
+        script::RegisterUnitName(QString::fromLatin1(unit), loadOnUses);
 }
 
 } // namespace controls

@@ -3,8 +3,8 @@
 // application and the screen, plus colour and cursor names.
 
 namespace controls {
-// Registers the "Controls", "Forms", "StdCtrls", "ExtCtrls", "Graphics" and
-// "Dialogs" libraries. loadOnUses true: a script reaches them by naming the
+// Registers the "Controls", "Forms", "StdCtrls", "ExtCtrls", "Graphics",
+// "Dialogs" and "Windows" libraries. loadOnUses true: a script reaches them by naming the
 // unit in its uses clause; false: every engine loads them.
 void RegisterControlScriptLibraries(bool loadOnUses);
 // Every script engine made afterwards shows ShowMessage, MessageDlg and

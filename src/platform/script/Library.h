@@ -82,5 +82,8 @@ template <class L> void RegisterScripterLibrary(bool loadOnUses)
     RegisterScripterLibrary([] { return std::make_unique<L>(); }, loadOnUses);
 }
 void UnregisterScripterLibraries(const QString& libraryName);
+// A unit a uses clause may name whose classes need nothing beyond their
+// published properties.
+void RegisterUnitName(const QString& unitName, bool loadOnUses);
 
 } // namespace script

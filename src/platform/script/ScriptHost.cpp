@@ -31,6 +31,23 @@ void RegisterScripterLibrary(LibraryFactory factory, bool loadOnUses)
     Registry().push_back({std::move(factory), loadOnUses, name});
 }
 
+namespace {
+class UnitNameLibrary final : public TatScripterLibrary {
+public:
+    explicit UnitNameLibrary(QString name) : name_(std::move(name)) {}
+    QString LibraryName() const override { return name_; }
+    void Init(LibraryDefiner&) override {}
+
+private:
+    QString name_;
+};
+} // namespace
+
+void RegisterUnitName(const QString& unitName, bool loadOnUses)
+{
+    RegisterScripterLibrary([unitName] { return std::make_unique<UnitNameLibrary>(unitName); }, loadOnUses);
+}
+
 void UnregisterScripterLibraries(const QString& libraryName)
 {
     auto& r = Registry();

@@ -102,8 +102,8 @@ TEST_F(ControlScripts, ModalResultEndsAModalFormFromAnEvent)
     EXPECT_EQ(form_->ShowModal(), mrOk);
 }
 
-// MessageDlg shows the buttons asked for and answers with the one clicked.
-TEST_F(ControlScripts, MessageDlgAnswersWithTheButtonClicked)
+// MessageDlg and Application.MessageBox show the buttons asked for and answers with the one clicked.
+TEST_F(ControlScripts, MessageDlgAndMessageBoxAnswerWithTheButtonClicked)
 {
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -117,6 +117,16 @@ TEST_F(ControlScripts, MessageDlgAnswersWithTheButtonClicked)
         "end.\n");
     EXPECT_EQ(shown, "Apagar o registro?");
     EXPECT_EQ(out_, "não\n");
+
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    Run("uses Forms, Windows;\n"
+        "begin\n"
+        "  if Application.MessageBox('Gravar?', 'Cadastro', MB_YESNO + MB_ICONQUESTION) = IDYES then WriteLn('sim');\n"
+        "end.\n");
+    EXPECT_EQ(out_, "não\nsim\n");
 }
 
 // A script caught in a loop keeps its form painted and stops on Esc, with

@@ -3,6 +3,7 @@
 #include "velmora/app/FormDados.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/startup/Startup.h"
+#include "platform/script/Scripter.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -159,4 +160,31 @@ TEST(Traducoes, DialogosDoQtFalamOIdiomaDaInterface)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     IdiomaInterface = 1046;
     CarregaTraducoesQt();
+}
+
+// Every unit a form script may name compiles in the program's engines without
+// being asked for, and the platform's classes answer without a uses clause.
+TEST(BibliotecasScript, TodasAsUnidadesDosFormulariosCompilamSemPedir)
+{
+    RegistraClasses();
+    TComponent forma(nullptr);
+    forma.SetName("Form1");
+    auto* scripter = new TatPascalFormScripter(&forma);
+    scripter->SetName("atPascalFormScripter1");
+    QString saida;
+    scripter->ScriptEngine().Hooks().write = [&saida](const std::string& s) { saida += QString::fromStdString(s); };
+    scripter->SourceCode()->SetText(
+        "uses DB, RLReport, ZAbstractRODataset, UErro, UPergunta, UInformacao, Forms, AppEvnts, ComStrs, DateUtils,\n"
+        "  dbcgrids, DBCtrls, Grids, Buttons, Printers, VarUtils, DBClient, MidConst, Midas, ShellAPI, SysUtils,\n"
+        "  DBGrids, Dialogs, Controls, Windows, UAceitaNumero, UAceitaNomeDescricao, UAceitaDocumento, UAceitaData,\n"
+        "  UAceitaCodigo, UAceitaNumeroLote, Mapi, Tabs, RLParser, cDateTime, Variants, PgCSV, RLUtils, RLFeedBack,\n"
+        "  RLFilters, RLFindDialog, RLMetaFile, RLPreview, RLPreviewForm, RLPrintDialog, RLPrinters, RLSaveDialog,\n"
+        "  RLTypes, Outline, Graphics, Classes, ExtCtrls;\n"
+        "begin\n"
+        "  WriteLn(IntToStr(clRed) + ' ' + IntToStr(IDYES) + ' ' + IntToStr(dsBrowse));\n"
+        "end.\n");
+    scripter->Execute();
+    scripter->SourceCode()->SetText("begin WriteLn(IntToStr(crHourGlass)); end.");
+    scripter->Execute();
+    EXPECT_EQ(saida, "255 6 1\n-11\n");
 }

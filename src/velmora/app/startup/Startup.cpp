@@ -98,6 +98,16 @@ void RegistraBibliotecasScript()
     feito = true;
     controls::RegisterControlScriptLibraries(false);
     data::RegisterDataScriptLibraries(false);
+    // Units a form script may name whose classes it reaches through their
+    // published properties, or whose routines other libraries provide: the
+    // uses clause accepts them all.
+    for (const char* unidade :
+         {"RLReport", "UErro", "UPergunta", "UInformacao", "AppEvnts", "ComStrs", "dbcgrids", "DBCtrls", "Printers",
+          "VarUtils", "MidConst", "Midas", "ShellAPI", "DBGrids", "UAceitaNumero", "UAceitaNomeDescricao",
+          "UAceitaDocumento", "UAceitaData", "UAceitaCodigo", "UAceitaNumeroLote", "Mapi", "RLParser", "cDateTime",
+          "PgCSV", "RLUtils", "RLFeedBack", "RLFilters", "RLFindDialog", "RLMetaFile", "RLPreview", "RLPreviewForm",
+          "RLPrintDialog", "RLPrinters", "RLSaveDialog", "RLTypes", "Outline"})
+        script::RegisterUnitName(QString::fromLatin1(unidade), false);
 }
 
 QString TituloAplicacao()
