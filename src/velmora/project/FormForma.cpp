@@ -1,4 +1,5 @@
 #include "FormForma.h"
+#include "AberturaDados.h"
 #include "EditorPropriedades.h"
 #include "FormProjeto.h"
 
@@ -142,10 +143,27 @@ void TFormForma::FormResize(QVariantList&)
     if (EmEdicao()) EditorPropriedades().SelecionaComponente(Name(), true);
 }
 
-void TFormForma::FormClose(QVariantList&)
+void TFormForma::FormClose(QVariantList&) { FechaDados(); }
+
+bool TFormForma::AbreDados()
 {
-    // Closing the running form closes its datasets; the surface holds none
-    // until the data classes join the palette.
+    GuardaFiltros(this);
+    try {
+        if (ExecutaTodos(this) && AbreTodos(this)) return true;
+    } catch (...) {
+        RestauraFiltros(this);
+        throw;
+    }
+    RestauraFiltros(this);
+    return false;
+}
+
+void TFormForma::FechaDados()
+{
+    FechaTodos(this);
+    RestauraFiltros(this);
+    // Read once: another form's datasets may carry the same names.
+    FiltrosGuardados.clear();
 }
 
 void TFormForma::FormShow(QVariantList&) {}

@@ -29,6 +29,10 @@ public:
     void FormResize(QVariantList& args);
     void FormClose(QVariantList& args);
     void FormShow(QVariantList& args);
+    // Run mode: saves the filters, runs the action queries and opens the
+    // datasets (false, filters back, when a step failed); closes them again.
+    bool AbreDados();
+    void FechaDados();
     // Attaches the surface's own handlers to its events.
     void LigaEventos();
 

@@ -117,6 +117,8 @@ void TFormProjeto::CriaFaixa()
     BFormaSalva->OnClick.Assign(QStringLiteral("BFormaSalvaClick"), [this](QVariantList&) { ::BFormaSalvaClick(*this); });
     BEditorPropriedades->OnClick.Assign(QStringLiteral("BEditorPropriedadesClick"),
                                         [this](QVariantList&) { BEditorPropriedadesClick(); });
+    BFormaExecuta->OnClick.Assign(QStringLiteral("BFormaExecutaClick"), [this](QVariantList&) { BFormaExecutaClick(); });
+    BFormaPara->OnClick.Assign(QStringLiteral("BFormaParaClick"), [this](QVariantList&) { BFormaParaClick(); });
 
     PComponentes = new TPanel(Dono);
     PComponentes->SetName(QStringLiteral("PComponentes"));
@@ -202,8 +204,8 @@ void TFormProjeto::CriaMenu()
     item(editar, "MColar", "Colar", [this] { ColaComponentes(); }, "MColarComponentesClick");
     item(editar, "MRemover", "Remover", [this] { ApagaComponentes(); }, "MRemoverComponentesClick");
     TMenuItem* rodar = item(raiz, "MRodar", "&Rodar");
-    item(rodar, "MExecutar", "Executar");
-    item(rodar, "MParar", "Parar");
+    item(rodar, "MExecutar", "Executar", [this] { BFormaExecutaClick(); }, "BFormaExecutaClick");
+    item(rodar, "MParar", "Parar", [this] { BFormaParaClick(); }, "BFormaParaClick");
     item(rodar, "ModedeEdio1", "&Mode de Edição", [this] { ModedeEdio1Click(); }, "ModedeEdio1Click");
     TMenuItem* ajuda = item(raiz, "MAjuda", "Aj&uda");
     item(ajuda, "MSobre", "&Sobre...", [this] { MSobreClick(); }, "MSobreClick");

@@ -3,8 +3,11 @@
 // the work area with the file and run buttons and the component palette, the
 // main menu, and the designer engine whose events it handles. Closing it ends
 // the program.
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -95,6 +98,15 @@ public:
     void MEditarParametrosClick();
     void MSobreClick();
 
+    // Run mode: "Executa" turns the surface into a working form, "Para" puts
+    // it back under the designer exactly as it was designed.
+    void BFormaExecutaClick();
+    void BFormaParaClick();
+    void MostraIcones(bool visivel);
+    TComponent* PrimeiroRelatorio() const;
+    bool EmExecucao() const { return emExecucao_; }
+    TComponent* RelatorioExecutado = nullptr;
+
     // Designer event handlers.
     void RTDesignerMouseDown(QVariantList& args);
     void RTDesignerBeforeSelectControl(QVariantList& args);
@@ -129,6 +141,17 @@ private:
     void DefineTextos();
     QWidget* central_ = nullptr;
     bool ajustando_ = false;
+    bool emExecucao_ = false;
+    bool terminando_ = false;
+    QByteArray formaAntes_;      // the surface as designed, kept while it runs
+    bool alteradaAntes_ = false;
 };
 
 extern TFormProjeto* FormProjeto;
+
+// The report library shows a running form's report here (modally, with the
+// data module's preview settings).
+extern std::function<void(TComponent* relatorio)> MostraPreviewRotina;
+// The parameters dialog asking for the values of a run: the form's caption
+// and the lines of its "_Parametros" list; false when the user cancelled.
+extern std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina;
