@@ -1,9 +1,11 @@
 #include "BoxMensagem.h"
 
+#include "platform/controls/Forms.h"
 #include "velmora/app/Modal.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +17,10 @@
 #include <algorithm>
 
 std::function<void()> SomMensagemRotina = [] { QApplication::beep(); };
+
+std::function<void(const QString& texto)> MensagemSimplesRotina = [](const QString& texto) {
+    QMessageBox::information(nullptr, Application ? Application->Title() : QString(), texto);
+};
 
 namespace {
 class TSelo : public QWidget {

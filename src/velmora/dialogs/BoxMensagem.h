@@ -10,6 +10,9 @@ class QFrame;
 class QPushButton;
 class QTextEdit;
 
+// A plain message box with the program's title. Replaceable for tests.
+extern std::function<void(const QString& texto)> MensagemSimplesRotina;
+
 // The system's default message sound. Replaceable so tests can count beeps.
 extern std::function<void()> SomMensagemRotina;
 

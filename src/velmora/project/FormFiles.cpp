@@ -19,9 +19,6 @@
 #include <QHash>
 #include <QMessageBox>
 
-std::function<void(const QString& texto)> MensagemSimplesRotina = [](const QString& texto) {
-    QMessageBox::information(nullptr, Application ? Application->Title() : QString(), texto);
-};
 
 namespace {
 // The surface's handlers that only make sense inside the program: a form

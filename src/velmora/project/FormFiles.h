@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "velmora/dialogs/BoxMensagem.h"
+
 class TCustomForm;
 class TFormProjeto;
 class TOpenDialog;
@@ -48,7 +50,6 @@ QStringList LeSuperficie(TCustomForm* superficie, const QByteArray& arquivo);
 // ---- the project window's file commands
 
 // The plain message box (text only), replaceable for tests.
-extern std::function<void(const QString& texto)> MensagemSimplesRotina;
 
 // The save and open dialogs of a project window and what acts on its current
 // surface. One per project window, made on first use as its child.

@@ -159,6 +159,12 @@ std::vector<CriacaoInicial> CriaJanelas()
     Cria(FormProjeto, feitas)->setAttribute(Qt::WA_QuitOnClose, true);
     LigaFimDaEntrada(BoxEntrada);
     Cria(FormParametrosValores, feitas);
+    QString valoresIlegiveis;
+    try {
+        FormParametrosValores->Guarda->Abre(&valoresIlegiveis);
+    } catch (const std::exception& e) {
+        valoresIlegiveis = QString::fromUtf8(e.what());
+    }
     AvancaProgresso();  // 2
 
     Cria(FormCampos, feitas);
@@ -177,6 +183,10 @@ std::vector<CriacaoInicial> CriaJanelas()
     AvancaProgresso();  // 9
     AvancaProgresso();  // 10
     LigaJanelas();
+    if (!valoresIlegiveis.isEmpty())
+        FormMensagens->AdicionaMensagem(QStringLiteral("P_ParametrosDados.cds: os valores dos parâmetros não puderam ser lidos; "
+                                                       "ficam os valores padrão. ")
+                                        + valoresIlegiveis);
     return feitas;
 }
 
