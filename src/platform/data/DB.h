@@ -305,6 +305,12 @@ public:
     int RecNo() const;   // 1-based; 0 when there is no current record
     void SetRecNo(int n);
     int RecordCount();   // reads to the end
+    // Rows for grids and lists: the visible rows read so far, reading more on
+    // demand, and a field's value on any of them without moving the record.
+    int FetchedRecordCount() const { return Active() ? int(VisibleCount()) : 0; }
+    bool AllRecordsFetched() const { return sourceDone_; }
+    int FetchMoreRecords(int count);  // how many visible rows arrived
+    QVariant FieldValueAt(int recNo, TField* f);  // 1-based; the current record shows its edits
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark b);
     bool BookmarkValid(TBookmark b) const;

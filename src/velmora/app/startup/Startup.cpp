@@ -2,6 +2,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/data/DB.h"
+#include "platform/dbcontrols/Registration.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/DesignerRegistration.h"
@@ -85,6 +86,7 @@ void RegistraClasses()
     report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
+    dbcontrols::RegisterDbControlClasses();
 }
 
 QString TituloAplicacao()
