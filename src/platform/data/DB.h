@@ -148,6 +148,9 @@ public:
     QVariant AsVariant() const { return Value(); }
     void SetAsVariant(const QVariant& v) { SetValue(v); }
     QString DisplayText() const;  // formatted by DisplayFormat
+    // A value of this field's type as DisplayText / Text would show it (grids show other rows).
+    QString DisplayTextOf(const QVariant& v) const;
+    QString TextOf(const QVariant& v) const;
     QString Text() const;         // formatted by EditFormat
 
     // Converts a value to the field's own type; throws EConvertError naming the field.

@@ -197,7 +197,7 @@ VCL_DEFINE_CLASS(TDBListBox, TCustomListBox, [](ClassBuilder<TDBListBox>& b) {
                             [](ClassBuilder<TDBListBox>& o) { DataProps(o); });
 })
 
-TDBListBox::TDBListBox(TComponent* owner) : TCustomListBox(owner)
+TDBListBox::TDBListBox(TComponent* owner) : TListBox(owner)
 {
     link_.OnDataChange = [this] { DataChanged(); };
     link_.OnUpdateData = [this] { UpdateData(); };
@@ -217,7 +217,7 @@ void TDBListBox::DataChanged()
 void TDBListBox::Click()
 {
     if (!showing_) WritePick(link_, [this] { link_.Commit(); }, [this] { DataChanged(); });
-    TCustomListBox::Click();
+    TListBox::Click();
 }
 
 void TDBListBox::UpdateData()
@@ -235,7 +235,7 @@ VCL_DEFINE_CLASS(TDBRadioGroup, TCustomGroupBox, [](ClassBuilder<TDBRadioGroup>&
     });
 })
 
-TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TCustomRadioGroup(owner), values_(new TStringList)
+TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TRadioGroup(owner), values_(new TStringList)
 {
     values_->OnChange = [this] { DataChanged(); };
     link_.OnDataChange = [this] { DataChanged(); };
@@ -273,7 +273,7 @@ void TDBRadioGroup::DataChanged()
 void TDBRadioGroup::Click()
 {
     if (!showing_) WritePick(link_, [this] { link_.Commit(); }, [this] { DataChanged(); });
-    TCustomRadioGroup::Click();
+    TRadioGroup::Click();
 }
 
 void TDBRadioGroup::UpdateData()

@@ -95,7 +95,7 @@ private:
     bool focused_ = false;
 };
 
-class TDBText : public TCustomLabel {
+class TDBText : public TLabel {
     VCL_DECLARE_CLASS(TDBText)
     VELMORA_DB_FIELD_PROPERTIES
 public:
@@ -173,7 +173,7 @@ private:
     int showing_ = 0;
 };
 
-class TDBListBox : public TCustomListBox {
+class TDBListBox : public TListBox {
     VCL_DECLARE_CLASS(TDBListBox)
     VELMORA_DB_FIELD_PROPERTIES
 public:
@@ -187,7 +187,7 @@ private:
     int showing_ = 0;
 };
 
-class TDBRadioGroup : public TCustomRadioGroup {
+class TDBRadioGroup : public TRadioGroup {
     VCL_DECLARE_CLASS(TDBRadioGroup)
     VELMORA_DB_FIELD_PROPERTIES
 public:
@@ -297,7 +297,7 @@ private:
     int showing_ = 0;
 };
 
-class TDBLookupListBox : public TCustomListBox, public TDBLookupControl {
+class TDBLookupListBox : public TListBox, public TDBLookupControl {
     VCL_DECLARE_CLASS(TDBLookupListBox)
     VELMORA_DB_FIELD_PROPERTIES
 public:

@@ -237,7 +237,7 @@ VCL_DEFINE_CLASS(TDBText, TCustomLabel, [](ClassBuilder<TDBText>& b) {
     PublishWith<TDBText>(b, TLabel::StaticClass(), {"Caption"}, [](ClassBuilder<TDBText>& o) { DataProps(o); });
 })
 
-TDBText::TDBText(TComponent* owner) : TCustomLabel(owner)
+TDBText::TDBText(TComponent* owner) : TLabel(owner)
 {
     SetAutoSize(false);
     SetBounds(0, 0, 65, 17);

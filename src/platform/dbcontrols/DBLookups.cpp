@@ -153,7 +153,7 @@ VCL_DEFINE_CLASS(TDBLookupListBox, TCustomListBox, [](ClassBuilder<TDBLookupList
                                   [](ClassBuilder<TDBLookupListBox>& o) { LookupProps(o); });
 })
 
-TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TCustomListBox(owner)
+TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TListBox(owner)
 {
     link_.OnDataChange = [this] { DataChanged(); };
     link_.OnUpdateData = [this] { UpdateData(); };
@@ -193,7 +193,7 @@ void TDBLookupListBox::Click()
         const QVariant key = Keys()[ItemIndex()];
         WritePick(link_, [this, key] { keyValue_ = key; }, [this] { DataChanged(); });
     }
-    TCustomListBox::Click();
+    TListBox::Click();
 }
 
 void TDBLookupListBox::UpdateData() { link_.Field()->SetValue(keyValue_); }
