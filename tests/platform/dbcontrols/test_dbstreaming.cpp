@@ -3,6 +3,7 @@
 // every published property reads and writes back through the generic access.
 #include "DbControlsTestUtil.h"
 
+#include "platform/dbcontrols/Chart.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/dbcontrols/DBNavigator.h"
 
@@ -81,6 +82,16 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
         r->Items()->SetStrings({QStringLiteral("Sim"), QStringLiteral("Não")});
         r->Values()->SetStrings({QStringLiteral("S"), QStringLiteral("N")});
     }
+    if (auto* chart = As<TCustomChart>(c)) {
+        auto* s = new TLineSeries(form);
+        s->SetName(QStringLiteral("Series1"));
+        s->SetParentChart(chart);
+        s->SetDataSource(query);
+        s->SetYValuesSource(QStringLiteral("SALDO"));
+        s->SetSeriesColor(clRed);
+        chart->Title()->Text()->SetStrings({QStringLiteral("Saldos")});
+        chart->LeftAxis()->SetTitle(QStringLiteral("R$"));
+    }
     if (auto* n = As<TDBNavigator>(c)) n->SetVisibleButtons(TButtonSet{nbFirst, nbNext, nbPost});
 
     const QByteArray first = Text(Stream(form));
@@ -93,6 +104,10 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
     auto* read = copy.FindComponent(QStringLiteral("Subject1"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ClassName(), name);
+    if (auto* chart = As<TCustomChart>(read)) {
+        ASSERT_EQ(chart->SeriesCount(), 1) << "the series comes back inside its chart";
+        EXPECT_EQ(chart->Series(0)->DataSource(), copy.FindComponent(QStringLiteral("Clientes")));
+    }
     if (cls->FindProperty(QStringLiteral("DataSource")))
         EXPECT_EQ(rtti::GetPropValue(read, QStringLiteral("DataSource")).value<TObject*>(),
                   copy.FindComponent(QStringLiteral("DS")));
