@@ -148,6 +148,9 @@ public:
     QVariant AsVariant() const { return Value(); }
     void SetAsVariant(const QVariant& v) { SetValue(v); }
     QString DisplayText() const;  // formatted by DisplayFormat
+    // A value of this field's type as DisplayText / Text would show it (grids show other rows).
+    QString DisplayTextOf(const QVariant& v) const;
+    QString TextOf(const QVariant& v) const;
     QString Text() const;         // formatted by EditFormat
 
     // Converts a value to the field's own type; throws EConvertError naming the field.
@@ -305,6 +308,12 @@ public:
     int RecNo() const;   // 1-based; 0 when there is no current record
     void SetRecNo(int n);
     int RecordCount();   // reads to the end
+    // Rows for grids and lists: the visible rows read so far, reading more on
+    // demand, and a field's value on any of them without moving the record.
+    int FetchedRecordCount() const { return Active() ? int(VisibleCount()) : 0; }
+    bool AllRecordsFetched() const { return sourceDone_; }
+    int FetchMoreRecords(int count);  // how many visible rows arrived
+    QVariant FieldValueAt(int recNo, TField* f);  // 1-based; the current record shows its edits
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark b);
     bool BookmarkValid(TBookmark b) const;

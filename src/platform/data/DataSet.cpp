@@ -604,3 +604,54 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& values, 
         if (all) return row[result];
     }
 }
+
+// ----- rows for grids ---------------------------------------------------------------------------
+
+int TDataSet::FetchMoreRecords(int count)
+{
+    if (!Active() || count <= 0) return 0;
+    const size_t before = VisibleCount(), want = before + size_t(count);
+    // A filter may pass over rows: read until enough visible ones arrive or the source ends.
+    while (VisibleCount() < want && FetchOne()) {}
+    return int(VisibleCount() - before);
+}
+
+QVariant TDataSet::FieldValueAt(int recNo, TField* f)
+{
+    if (!Active() || !f || f->DataSet() != this || recNo < 1 || size_t(recNo) > VisibleCount()) return {};
+    const size_t p = size_t(recNo - 1);
+    if (p == pos_ && state_ != dsInsert) return f->Value();
+    const QVariant* row = rows_[RowIndex(p)].get();
+    if (f->fieldNo_ >= 0) return row[f->fieldNo_];
+    if (f->fieldKind_ == fkLookup) {
+        if (!f->lookupDataSet_ || !f->lookupDataSet_->Active()) return {};
+        QVariantList keys;
+        for (const QString& k : f->keyFields_.split(u';', Qt::SkipEmptyParts)) {
+            TField* kf = FindField(k.trimmed());
+            if (!kf || kf->fieldNo_ < 0) return {};
+            keys << row[kf->fieldNo_];
+        }
+        try {
+            return f->lookupDataSet_->Lookup(f->lookupKeyFields_, keys, f->lookupResultField_);
+        } catch (const EDatabaseError&) {
+            return {};
+        }
+    }
+    if (f->calcSlot_ < 0 || !OnCalcFields.HasCode()) return {};
+    // A calculated value of another row: that row is current for the handler only, without events.
+    const size_t savedPos = pos_;
+    const TDataSetState savedState = state_;
+    std::vector<QVariant> savedCalc = calcValues_;
+    QVariant v;
+    pos_ = p;
+    state_ = dsBrowse;
+    try {
+        CalculateFields();
+        v = calcValues_[size_t(f->calcSlot_)];
+    } catch (...) {
+    }
+    pos_ = savedPos;
+    state_ = savedState;
+    calcValues_ = std::move(savedCalc);
+    return v;
+}

@@ -322,6 +322,8 @@ QDateTime TField::AsDateTime() const
 }
 QString TField::DisplayText() const { return ValueText(this, Value(), displayFormat_); }
 QString TField::Text() const { return ValueText(this, Value(), editFormat_.isEmpty() ? QString() : editFormat_); }
+QString TField::DisplayTextOf(const QVariant& v) const { return ValueText(this, v, displayFormat_); }
+QString TField::TextOf(const QVariant& v) const { return ValueText(this, v, editFormat_); }
 
 TFieldAlignment DefaultAlignment(TFieldType t)
 {

@@ -4,6 +4,7 @@
 #include "platform/controls/Registration.h"
 #include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
+#include "platform/dbcontrols/Registration.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/DesignerRegistration.h"
@@ -87,6 +88,7 @@ void RegistraClasses()
     report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
+    dbcontrols::RegisterDbControlClasses();
     RegistraBibliotecasScript();
 }
 

@@ -1,0 +1,298 @@
+// Lookup lists (the key of a row of another dataset, shown by one of its
+// fields) and the picture control on a blob field.
+#include "DBCtrls.h"
+#include "Publishing.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QPainter>
+
+using dbcontrols::PublishWith;
+
+namespace {
+template <class C>
+void DataProps(ClassBuilder<C>& b)
+{
+    b.template Str<&C::DataField, &C::SetDataField>("DataField");
+    b.template Obj<&C::DataSource, &C::SetDataSource>("DataSource", VCL_CLASS_TYPE(TDataSource));
+}
+
+template <class C>
+void LookupProps(ClassBuilder<C>& b)
+{
+    DataProps(b);
+    b.template Str<&C::KeyField, &C::SetKeyField>("KeyField");
+    b.template Str<&C::ListField, &C::SetListField>("ListField");
+    b.template Obj<&C::ListSource, &C::SetListSource>("ListSource", VCL_CLASS_TYPE(TDataSource));
+}
+
+bool SameKey(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn) return an && bn;
+    return a.toString() == b.toString();
+}
+
+template <class Write, class Show>
+void WritePick(dbcontrols::FieldLink& link, Write write, Show show)
+{
+    if (!link.DataSource()) {
+        write();
+        return;
+    }
+    if (!link.BeginUserEdit()) {
+        QApplication::beep();
+        show();
+        return;
+    }
+    link.SetModified();
+    try {
+        write();
+        link.Commit();
+    } catch (...) {
+        link.ClearModified();
+        show();
+        throw;
+    }
+}
+} // namespace
+
+// ----- the list behind a lookup control ---------------------------------------------------------
+
+TDBLookupControl::~TDBLookupControl() = default;
+
+int TDBLookupControl::IndexOfKey(const QVariant& key) const
+{
+    for (int i = 0; i < keys_.size(); ++i)
+        if (SameKey(keys_[i], key)) return i;
+    return -1;
+}
+
+void TDBLookupControl::ListChanged()
+{
+    keys_.clear();
+    texts_.clear();
+    TDataSet* ds = listLink_.DataSet();
+    TField* kf = ds && ds->Active() ? ds->FindField(keyField_) : nullptr;
+    if (kf) {
+        TField* lf = ds->FindField(listField_.section(u';', 0, 0).trimmed());
+        if (!lf) lf = kf;
+        // Read through the rows without moving the list's record.
+        while (ds->FetchMoreRecords(4096) > 0) {}
+        const int n = ds->FetchedRecordCount();
+        for (int i = 1; i <= n; ++i) {
+            keys_ << ds->FieldValueAt(i, kf);
+            texts_ << ds->FieldValueAt(i, lf).toString();
+        }
+    }
+    ListFilled();
+}
+
+// ----- TDBLookupComboBox ------------------------------------------------------------------------
+
+VCL_DEFINE_CLASS(TDBLookupComboBox, TWinControl, [](ClassBuilder<TDBLookupComboBox>& b) {
+    PublishWith<TDBLookupComboBox>(b, TComboBox::StaticClass(),
+                                   {"Text", "ItemIndex", "Items", "Style", "Sorted", "CharCase", "MaxLength",
+                                    "ItemHeight", "OnDrawItem", "OnMeasureItem"},
+                                   [](ClassBuilder<TDBLookupComboBox>& o) { LookupProps(o); });
+})
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TComboBox(owner)
+{
+    SetStyle(csDropDownList);
+    link_.OnDataChange = [this] { DataChanged(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+void TDBLookupComboBox::ListFilled()
+{
+    ++showing_;
+    Items()->SetStrings(Texts());
+    SetItemIndex(IndexOfKey(keyValue_));
+    --showing_;
+}
+
+void TDBLookupComboBox::DataChanged()
+{
+    if (link_.StartingEdit()) return;
+    if (TField* f = link_.Field()) keyValue_ = f->Value();
+    else if (link_.DataSource()) keyValue_ = QVariant();
+    ++showing_;
+    SetItemIndex(IndexOfKey(keyValue_));
+    --showing_;
+}
+
+void TDBLookupComboBox::SetKeyValue(const QVariant& v)
+{
+    keyValue_ = v;
+    ++showing_;
+    SetItemIndex(IndexOfKey(v));
+    --showing_;
+}
+
+void TDBLookupComboBox::Click()
+{
+    if (!showing_ && ItemIndex() >= 0 && ItemIndex() < Keys().size()) {
+        const QVariant key = Keys()[ItemIndex()];
+        WritePick(link_, [this, key] { keyValue_ = key; }, [this] { DataChanged(); });
+    }
+    TComboBox::Click();
+}
+
+void TDBLookupComboBox::UpdateData() { link_.Field()->SetValue(keyValue_); }
+
+// ----- TDBLookupListBox -------------------------------------------------------------------------
+
+VCL_DEFINE_CLASS(TDBLookupListBox, TCustomListBox, [](ClassBuilder<TDBLookupListBox>& b) {
+    PublishWith<TDBLookupListBox>(b, TListBox::StaticClass(),
+                                  {"ItemIndex", "Items", "MultiSelect", "ExtendedSelect", "Sorted", "Style",
+                                   "Columns", "OnDrawItem", "OnMeasureItem"},
+                                  [](ClassBuilder<TDBLookupListBox>& o) { LookupProps(o); });
+})
+
+TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TListBox(owner)
+{
+    link_.OnDataChange = [this] { DataChanged(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBLookupListBox::~TDBLookupListBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+void TDBLookupListBox::ListFilled()
+{
+    ++showing_;
+    Items()->SetStrings(Texts());
+    SetItemIndex(IndexOfKey(keyValue_));
+    --showing_;
+}
+
+void TDBLookupListBox::DataChanged()
+{
+    if (link_.StartingEdit()) return;
+    if (TField* f = link_.Field()) keyValue_ = f->Value();
+    else if (link_.DataSource()) keyValue_ = QVariant();
+    ++showing_;
+    SetItemIndex(IndexOfKey(keyValue_));
+    --showing_;
+}
+
+void TDBLookupListBox::SetKeyValue(const QVariant& v)
+{
+    keyValue_ = v;
+    ++showing_;
+    SetItemIndex(IndexOfKey(v));
+    --showing_;
+}
+
+void TDBLookupListBox::Click()
+{
+    if (!showing_ && ItemIndex() >= 0 && ItemIndex() < Keys().size()) {
+        const QVariant key = Keys()[ItemIndex()];
+        WritePick(link_, [this, key] { keyValue_ = key; }, [this] { DataChanged(); });
+    }
+    TListBox::Click();
+}
+
+void TDBLookupListBox::UpdateData() { link_.Field()->SetValue(keyValue_); }
+
+// ----- TDBImage ---------------------------------------------------------------------------------
+
+VCL_DEFINE_CLASS(TDBImage, TCustomControl, [](ClassBuilder<TDBImage>& b) {
+    using namespace controls;
+    Publish(b, {"Align", "Anchors"});
+    b.Enum<&TDBImage::BorderStyle, &TDBImage::SetBorderStyle>("BorderStyle", bsSingle);
+    b.Bool<&TDBImage::Center, &TDBImage::SetCenter>("Center", true);
+    Publish(b, {"Color", "Constraints", "Ctl3D"});
+    DataProps(b);
+    Publish(b, {"DragCursor", "DragKind", "DragMode", "Enabled", "Font"});
+    Publish(b, "ParentColor", false);
+    Publish(b, {"ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu"});
+    b.Bool<&TDBImage::ReadOnly, &TDBImage::SetReadOnly>("ReadOnly", false);
+    Publish(b, {"ShowHint"});
+    b.Bool<&TDBImage::Stretch, &TDBImage::SetStretch>("Stretch", false);
+    Publish(b, {"TabOrder"});
+    Publish(b, "TabStop", true);
+    Publish(b, {"Visible"});
+    Publish(b, {"OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
+                "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"});
+})
+
+TDBImage::TDBImage(TComponent* owner) : TCustomControl(owner)
+{
+    SetBounds(0, 0, 105, 105);
+    SetTabStop(true);
+    SetColor(clWindow);
+    parentColor_ = false;
+    link_.OnDataChange = [this] { DataChanged(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBImage::~TDBImage() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+void TDBImage::DataChanged()
+{
+    if (link_.StartingEdit()) return;
+    TField* f = link_.Field();
+    image_ = QImage();
+    if (f && !f->IsNull()) image_.loadFromData(f->Value().toByteArray());
+    Invalidate();
+}
+
+void TDBImage::LoadPicture(const QImage& img)
+{
+    WritePick(link_, [this, img] { image_ = img; Invalidate(); }, [this] { DataChanged(); });
+}
+
+void TDBImage::PasteFromClipboard()
+{
+    const QImage img = QApplication::clipboard()->image();
+    if (!img.isNull()) LoadPicture(img);
+}
+
+void TDBImage::UpdateData()
+{
+    TField* f = link_.Field();
+    if (image_.isNull()) {
+        f->Clear();
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    image_.save(&buf, "PNG");
+    f->SetValue(bytes);
+}
+
+void TDBImage::KeyDown(int& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    if (ReadOnly()) return;
+    if ((key == 'V' && shift.Contains(ssCtrl)) || (key == dbcontrols::kVkInsert && shift.Contains(ssShift))) {
+        PasteFromClipboard();
+        key = 0;
+    } else if (key == dbcontrols::kVkDelete) {
+        LoadPicture(QImage());
+        key = 0;
+    }
+}
+
+void TDBImage::Paint(QPainter& p)
+{
+    QRect r = ClientRect();
+    p.fillRect(r, ToQColor(Color()));
+    if (borderStyle_ == bsSingle) Frame3D(p, r, clBtnShadow, clBtnHighlight, 1);
+    if (image_.isNull()) return;
+    QRect target;
+    if (stretch_) target = r;
+    else {
+        target = QRect(r.topLeft(), image_.size());
+        if (center_) target.moveCenter(r.center());
+    }
+    p.save();
+    p.setClipRect(r);
+    p.drawImage(target, image_);
+    p.restore();
+}
