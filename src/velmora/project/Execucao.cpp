@@ -15,9 +15,10 @@
 #include "platform/script/Scripter.h"
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UErro.h"
+#include "velmora/parameters/UParametrosAceita.h"
 
 std::function<void(TComponent* relatorio)> MostraPreviewRotina;
-std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina;
+std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina = AceitaParametros;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtti/Graphics.h"
+#include "velmora/parameters/UParametrosAceita.h"
 #include "velmora/app/AreaDeTrabalho.h"
 #include "velmora/app/LinhaComando.h"
 #include "velmora/designer/RTDesigner.h"
@@ -196,7 +197,7 @@ void TFormProjeto::CriaMenu()
     item(arquivo, "MSalvarFormaComo", "Salvar Forma &Como...", [this] { ::MSalvarFormaComoClick(*this); },
          "MSalvarFormaComoClick");
     item(arquivo, "N1", "-");
-    item(arquivo, "MParametros", "&Parametros...");
+    item(arquivo, "MParametros", "&Parametros...", [] { ManutencaoParametros(); }, "MParametrosClick");
     item(arquivo, "N2", "-");
     item(arquivo, "MSair", "&Sair", [this] { MSairClick(); }, "MSairClick");
     TMenuItem* editar = item(raiz, "MEditar", "&Editar");
