@@ -314,13 +314,15 @@ QRect TPageControl::DisplayRect() const
     const int band = (tabHeight_ > 0 ? tabHeight_ : kDefaultTabHeight) + 4;
     const int w = Width(), h = Height();
     QRect r;
+    // Sheets whose tabs are all hidden take the whole control: the program
+    // switches them itself.
+    if (!pages_.empty() && VisibleTabs().empty()) return QRect(4, 4, std::max(0, w - 8), std::max(0, h - 8));
     switch (tabPosition_) {
     case tpBottom: r = QRect(4, 4, w - 8, h - band - 4); break;
     case tpLeft: r = QRect(band, 4, w - band - 4, h - 8); break;
     case tpRight: r = QRect(4, 4, w - band - 4, h - 8); break;
     default: r = QRect(4, band, w - 8, h - band - 4); break;
     }
-    if (pages_.empty()) r = r;  // the frame stays even without sheets
     return QRect(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));
 }
 
@@ -387,6 +389,12 @@ void TPageControl::UpdateTabs()
     tabBar_->setCurrentIndex(TabIndex());
     tabBar_->setUsesScrollButtons(!multiLine_);
     if (tabWidth_ > 0) tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth_));
+    const bool semAbas = !pages_.empty() && tabs.empty();
+    if (tabBar_->isHidden() != semAbas) {
+        tabBar_->setHidden(semAbas);
+        ApplyGeometry();
+        Realign();
+    }
     --syncing_;
 }
 

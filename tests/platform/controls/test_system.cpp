@@ -83,6 +83,14 @@ TEST_F(SystemControls, PageControlShowsOnlyItsActiveSheetAndRefusesForeignOnes)
     a->Free();
     EXPECT_EQ(pc->ActivePage(), b);
     EXPECT_EQ(pc->PageCount(), 1);
+
+    // With every tab hidden the sheet takes the whole control and no tab bar shows.
+    b->SetTabVisible(false);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(b->BoundsRect(), QRect(4, 4, 281, 185));
+    b->SetTabVisible(true);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(b->BoundsRect(), QRect(4, 24, 281, 165));
 }
 
 TEST_F(SystemControls, PageControlStreamsItsSheetsAndActivePage)
