@@ -30,6 +30,7 @@ Engine::Engine(ReportDef& def, PageStorage& storage, const PrepareOptions& optio
     ctx_.engine = this;
     ctx_.started = QDateTime::currentDateTime();
     ctx_.title = def.title;
+    ctx_.extraNames = def.names;
     const double px = kPixelsPerMm;
     left_ = def.marginLeftMm * px;
     top_ = def.marginTopMm * px;
@@ -173,9 +174,6 @@ QVariantList Engine::GroupKey(Section& g, TDataSet* ds)
 
 void Engine::ProcessGroup(Section& g, TDataSet* ds, const std::function<bool()>& outer)
 {
-    if (g.beforePrint && !g.beforePrint()) {
-        // A group that does not print still consumes its records.
-    }
     const QVariantList key = GroupKey(g, ds);
     if (g.newPagePerGroup && !pageFresh_) NewPage();
     PrintBandsOf(g, {BandKind::Header, BandKind::Title, BandKind::ColumnHeader});

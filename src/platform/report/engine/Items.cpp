@@ -88,7 +88,9 @@ void TextItem::Print(PrintContext& ctx, const QPointF& origin, double bandHeight
     try {
         Primitive p;
         p.kind = PrimitiveKind::Text;
+        skip_ = false;
         p.text = Text(ctx, p.lateBound);
+        if (skip_) return;
         p.rect = rect.translated(origin);
         if (autoExpand) p.rect.setBottom(origin.y() + std::max(rect.bottom(), NeededBottom(ctx)));
         (void)bandHeight;

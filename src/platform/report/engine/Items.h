@@ -25,6 +25,8 @@ protected:
     virtual QString Text(PrintContext& ctx, bool& late) = 0;
     // The typed value behind the text, for spreadsheets.
     virtual ValueKind Typed(PrintContext&, double&) { return ValueKind::None; }
+    // Set by Text when the text is not to print this time.
+    bool skip_ = false;
 };
 
 class LabelItem : public TextItem {

@@ -100,6 +100,8 @@ struct ReportDef : Section {
     std::function<bool()> needData;
     std::function<bool()> reportBeforePrint;  // false: nothing is prepared
     ReportDef* next = nullptr;  // a report whose pages follow
+    // Names expressions may read besides fields ("RLLabel1.Caption").
+    std::function<bool(const QString&, QVariant&)> names;
 };
 
 struct PrepareOptions {
