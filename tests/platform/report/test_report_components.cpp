@@ -36,7 +36,7 @@ template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* n
     return c;
 }
 
-TRLBand* Band(TForm& f, TWinControl* site, const char* name, TRLBandType type, int height)
+TRLBand* NewBand(TForm& f, TWinControl* site, const char* name, TRLBandType type, int height)
 {
     auto* b = Make<TRLBand>(&f, site, name);
     b->SetBandType(type);
@@ -62,7 +62,7 @@ void Design(TForm& f, const QString& database)
     r->SetTitle("Relação de itens");
     r->Margins()->SetLeftMargin(15);
 
-    TRLBand* header = Band(f, r, "Cabecalho", btHeader, 30);
+    TRLBand* header = NewBand(f, r, "Cabecalho", btHeader, 30);
     Make<TRLLabel>(&f, header, "Titulo", {0, 0, 300, 20})->SetCaption("Relação de itens — €");
     auto* page = Make<TRLSystemInfo>(&f, header, "Pagina", {500, 0, 200, 16});
     page->SetInfo(itPageNumber);
@@ -70,11 +70,11 @@ void Design(TForm& f, const QString& database)
 
     auto* group = Make<TRLGroup>(&f, r, "RLGroup1");
     group->SetDataFields("GRUPO");
-    TRLBand* gh = Band(f, group, "CabGrupo", btHeader, 20);
+    TRLBand* gh = NewBand(f, group, "CabGrupo", btHeader, 20);
     auto* gname = Make<TRLDBText>(&f, gh, "NomeGrupo", {0, 0, 200, 16});
     gname->SetDataField("GRUPO");
     gname->SetTextProp("Grupo: #");
-    TRLBand* detail = Band(f, group, "Detalhe", btDetail, 18);
+    TRLBand* detail = NewBand(f, group, "Detalhe", btDetail, 18);
     Make<TRLDBText>(&f, detail, "TextoId", {0, 0, 50, 16})->SetDataField("ID");
     Make<TRLDBText>(&f, detail, "TextoNome", {60, 0, 250, 16})->SetDataField("NOME");
     auto* valor = Make<TRLDBText>(&f, detail, "TextoValor", {320, 0, 100, 16});
@@ -82,18 +82,18 @@ void Design(TForm& f, const QString& database)
     valor->SetDisplayMask("#,##0.00");
     valor->SetAlignment(taRightJustify);
     Make<TRLDraw>(&f, detail, "Linha", {0, 17, 700, 1})->SetDrawKind(dkLine);
-    TRLBand* gf = Band(f, group, "RodGrupo", btFooter, 20);
+    TRLBand* gf = NewBand(f, group, "RodGrupo", btFooter, 20);
     auto* soma = Make<TRLDBResult>(&f, gf, "SomaGrupo", {320, 0, 100, 16});
     soma->SetInfo(riSum);
     soma->SetDataField("VALOR");
     soma->SetDisplayMask("#,##0.00");
     soma->SetResetAfterPrint(true);
 
-    TRLBand* summary = Band(f, r, "Resumo", btSummary, 20);
+    TRLBand* summary = NewBand(f, r, "Resumo", btSummary, 20);
     auto* count = Make<TRLDBResult>(&f, summary, "Contagem", {0, 0, 200, 16});
     count->SetInfo(riCount);
     count->SetTextProp("Itens: #");
-    TRLBand* footer = Band(f, r, "Rodape", btFooter, 20);
+    TRLBand* footer = NewBand(f, r, "Rodape", btFooter, 20);
     Make<TRLMemo>(&f, footer, "Nota", {0, 0, 300, 16})->Lines()->SetText("Emitido pelo sistema");
     auto* code = Make<TRLBarcode>(&f, footer, "Codigo", {400, 0, 200, 20});
     code->SetCaption("VELMORA-123");
@@ -184,7 +184,7 @@ TEST_F(ReportComponents, BandEventsSkipBandsAndOnNeedDataDrivesAReportWithoutDat
 {
     TForm form(nullptr);
     auto* r = Make<TRLReport>(&form, &form, "RLReport1");
-    TRLBand* detail = Band(form, r, "Detalhe", btDetail, 20);
+    TRLBand* detail = NewBand(form, r, "Detalhe", btDetail, 20);
     auto* label = Make<TRLLabel>(&form, detail, "Linha", {0, 0, 200, 16});
     int n = 0;
     r->OnNeedData = MethodRef("NeedData", [&](QVariantList& args) { args[1] = ++n <= 3; });
