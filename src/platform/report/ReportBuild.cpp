@@ -1,6 +1,7 @@
 // Turning a designed report into the engine's model, preparing it, and the
 // list of report classes.
 #include "ReportControls.h"
+#include "ReportFilterComponents.h"
 #include "platform/controls/Canvas.h"
 
 #include <QCoreApplication>
@@ -201,5 +202,7 @@ void report::RegisterReportClasses()
                            TRLDBMemo::StaticClass(), TRLRichText::StaticClass(), TRLDBRichText::StaticClass(),
                            TRLImage::StaticClass(), TRLDBImage::StaticClass(), TRLSystemInfo::StaticClass(),
                            TRLDraw::StaticClass(), TRLPanel::StaticClass(), TRLDBResult::StaticClass(),
-                           TRLBarcode::StaticClass(), TRLDBBarcode::StaticClass(), TRLExpressionParser::StaticClass()});
+                           TRLBarcode::StaticClass(), TRLDBBarcode::StaticClass(), TRLExpressionParser::StaticClass(),
+                           TRLPDFFilter::StaticClass(), TRLHTMLFilter::StaticClass(), TRLRichFilter::StaticClass(),
+                           TRLXLSFilter::StaticClass(), TRLDraftFilter::StaticClass()});
 }

@@ -5,6 +5,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/report/ReportControls.h"
+#include "platform/report/ReportFilterComponents.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TextForm.h"
 #include "support/QtGTest.h"
@@ -195,4 +196,37 @@ TEST_F(ReportComponents, BandEventsSkipBandsAndOnNeedDataDrivesAReportWithoutDat
     auto pages = r->Prepare();
     ASSERT_TRUE(pages);
     EXPECT_EQ(Texts(pages->PageAt(0)), (QStringList{"linha 1", "linha 3"}));
+}
+
+TEST_F(ReportComponents, FilterComponentsRegisterUnderTheirNamesAndStream)
+{
+    const size_t before = report::SaveFilters().size();
+    TForm form(nullptr);
+    form.SetName("FormDados");
+    auto* pdf = Make<TRLPDFFilter>(&form, nullptr, "RLPDFFilter1");
+    pdf->SetDisplayName("Documento PDF");
+    auto* draft = Make<TRLDraftFilter>(&form, nullptr, "Matricial");
+    draft->SetEjectMethod(ejForceWithCode);
+    Make<TRLXLSFilter>(&form, nullptr, "RLXLSFilter1")->SetDisplayName("Planilha OpenOffice/Excel");
+    EXPECT_EQ(report::SaveFilters().size(), before + 3);
+    EXPECT_EQ(report::FindSaveFilter(".pdf"), pdf->Filter());
+    const QByteArray file = streaming::WriteFormFile(&form);
+    const QByteArray text = streaming::ObjectsBinaryToText(file.mid(streaming::FormResourceDataOffset(file)));
+    EXPECT_TRUE(text.contains("EjectMethod = ejForceWithCode")) << text.constData();
+    TForm copy(nullptr);
+    streaming::ReadFormFile(file, &copy);
+    EXPECT_EQ(report::SaveFilters().size(), before + 6);
+    auto* again = As<TRLDraftFilter>(copy.FindComponent("Matricial"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Draft()->eject, report::DraftFilter::Eject::FormFeed);
+    EXPECT_EQ(As<TRLXLSFilter>(copy.FindComponent("RLXLSFilter1"))->DisplayName(), "Planilha OpenOffice/Excel");
+    // A failure names the component.
+    report::PageStorage pages;
+    pages.NewPage(210, 297);
+    try {
+        pdf->Filter()->Save(pages, dir.filePath("nada/x.pdf"));
+        ADD_FAILURE() << "written";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().startsWith("RLPDFFilter1: cannot write")) << e.Message().toStdString();
+    }
 }

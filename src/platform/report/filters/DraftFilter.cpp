@@ -85,9 +85,15 @@ QString DraftFilter::PageText(const Page& page) const
 void DraftFilter::Write(const PageStorage& pages, int first, int last, QIODevice& out)
 {
     for (int i = first; i <= last; ++i) {
-        QByteArray bytes = Encode(PageText(pages.PageAt(i)), encoding);
-        if (ejectWithFormFeed) bytes += '\f';
-        else bytes += "\r\n";
+        const Page page = pages.PageAt(i);
+        const QString text = PageText(page);
+        QByteArray bytes = Encode(text, encoding);
+        if (eject == Eject::FormFeed) {
+            bytes += '\f';
+        } else if (eject == Eject::FillLines) {
+            const int lines = int(page.HeightPx() / (96.0 / 6));
+            for (int k = int(text.count(QLatin1Char('\n'))); k < lines; ++k) bytes += "\r\n";
+        }
         if (out.write(bytes) != bytes.size()) Fail(QStringLiteral("the text could not be written: %1").arg(out.errorString()));
     }
 }

@@ -38,10 +38,13 @@ SaveFilter* FindSaveFilter(const QString& ext)
     return nullptr;
 }
 
-void SaveFilter::Fail(const QString& problem) const
+QString SaveFilter::Who() const
 {
-    throw EReportError((name.isEmpty() ? displayName : name) + QStringLiteral(": ") + problem);
+    const QString n = nameOf ? nameOf() : name;
+    return n.isEmpty() ? displayName : n;
 }
+
+void SaveFilter::Fail(const QString& problem) const { throw EReportError(Who() + QStringLiteral(": ") + problem); }
 
 void SaveFilter::Save(const PageStorage& pages, const QString& path, int first, int last)
 {
@@ -51,7 +54,7 @@ void SaveFilter::Save(const PageStorage& pages, const QString& path, int first, 
     try {
         WriteFile(pages, first, last, path);
     } catch (const EReportError& e) {
-        const QString prefix = (name.isEmpty() ? displayName : name) + QStringLiteral(": ");
+        const QString prefix = Who() + QStringLiteral(": ");
         if (e.Message().startsWith(prefix)) throw;
         Fail(e.Message());
     }

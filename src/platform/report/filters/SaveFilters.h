@@ -5,6 +5,7 @@
 #include "platform/report/engine/Pages.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     SaveFilter& operator=(const SaveFilter&) = delete;
 
     QString name;         // the component holding it, for messages
+    std::function<QString()> nameOf;  // or, when set, the component's current name
     QString displayName;  // "Documento PDF"
     QString defaultExt;   // ".pdf"
 
@@ -33,6 +35,7 @@ protected:
     // Formats whose library writes by file name override this; `tempPath` is renamed after.
     virtual void WriteFile(const PageStorage& pages, int first, int last, const QString& tempPath);
     [[noreturn]] void Fail(const QString& problem) const;
+    QString Who() const;
 };
 
 // The registered filters, oldest first.
@@ -76,7 +79,8 @@ public:
     DraftFilter() : SaveFilter(QStringLiteral("Impressora matricial"), QStringLiteral(".txt")) {}
     int columns = 80;
     QByteArray encoding = "CP850";
-    bool ejectWithFormFeed = true;
+    // How a page ends: the form-feed code, blank lines to the page's length, or nothing.
+    enum class Eject { FormFeed, FillLines, None } eject = Eject::FormFeed;
     // The text of one page, before encoding (tests and the preview's text view).
     QString PageText(const Page& page) const;
 protected:
