@@ -113,7 +113,7 @@ public:
 
 private:
     void PageSizeChanged();
-    std::unique_ptr<report::PageStorage> prepared_;
+    std::shared_ptr<report::PageStorage> prepared_;
     std::unique_ptr<TRLMargins> margins_;
     std::unique_ptr<TRLPageSetup> pageSetup_;
     std::unique_ptr<TPicture> background_;
@@ -170,5 +170,5 @@ namespace report {
 // Registers the report classes for form files; twice is harmless.
 void RegisterReportClasses();
 // Shows prepared pages; set by the preview library (tests may replace it).
-extern std::function<void(TRLReport* report, PageStorage& pages)> PreviewRoutine;
+extern std::function<void(TRLReport* report, std::shared_ptr<PageStorage> pages)> PreviewRoutine;
 } // namespace report

@@ -2,13 +2,16 @@
 // list of report classes.
 #include "ReportControls.h"
 #include "ReportFilterComponents.h"
+#include "platform/report/preview/Preview.h"
 #include "platform/controls/Canvas.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace report {
-std::function<void(TRLReport*, PageStorage&)> PreviewRoutine;
+std::function<void(TRLReport*, std::shared_ptr<PageStorage>)> PreviewRoutine = [](TRLReport* r, std::shared_ptr<PageStorage> pages) {
+    ShowPreview(std::move(pages), r->Title());
+};
 }
 
 namespace {
@@ -191,7 +194,7 @@ void TRLReport::Preview()
     progress.reset();
     if (!pages) return;
     prepared_ = std::move(pages);
-    if (report::PreviewRoutine) report::PreviewRoutine(this, *prepared_);
+    if (report::PreviewRoutine) report::PreviewRoutine(this, prepared_);
 }
 
 void report::RegisterReportClasses()
