@@ -275,3 +275,38 @@ TEST_F(ReportEngine, ExpressionsEvaluateOnlyTheBranchTakenAndFoldAggregates)
     EXPECT_EQ(Expression::Parse("count()").Evaluate(env).toInt(), 0);
     EXPECT_EQ(FormatValue(1234.5, "#,##0.00"), "1.234,50");
 }
+
+TEST_F(ReportEngine, DetailGridsPrintRecordsSideBySideAndGreenBarsShadeEveryOtherLine)
+{
+    Db db(7);
+    auto q = db.Query("qryItens", "SELECT ID FROM ITENS ORDER BY ID");
+    ReportDef def;
+    def.name = "RLReport1";
+    def.dataSet = q.get();
+    Band& grid = AddBand(def, "Grade", BandKind::Detail, 20);
+    grid.columns = 3;
+    grid.greenBar = true;
+    auto* id = Add<FieldItem>(grid, "Id", {0, 0, 50, 16});
+    id->dataSet = q.get();
+    id->fieldName = "ID";
+    Band& summary = AddBand(def, "Resumo", BandKind::Summary, 20);
+    Add<LabelItem>(summary, "Fim", {0, 0, 50, 16})->caption = "fim";
+    auto pages = Prepare(def);
+    ASSERT_TRUE(pages);
+    const Page p = pages->PageAt(0);
+    const double left = 10 * kPixelsPerMm, top = 10 * kPixelsPerMm, column = (210 - 20) * kPixelsPerMm / 3;
+    std::vector<QPointF> at;
+    int shaded = 0;
+    for (const Primitive& x : p.items) {
+        if (x.kind == PrimitiveKind::Text) at.push_back(x.rect.topLeft());
+        if (x.kind == PrimitiveKind::Rectangle && x.filled) ++shaded;
+    }
+    ASSERT_EQ(at.size(), 8u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(at[size_t(i)].x(), left + (i % 3) * column, 0.01) << i;
+        EXPECT_NEAR(at[size_t(i)].y(), top + (i / 3) * 20, 0.01) << i;
+    }
+    // The summary starts below the last, incomplete row of the grid.
+    EXPECT_NEAR(at[7].y(), top + 3 * 20, 0.01);
+    EXPECT_EQ(shaded, 3);  // records 2, 4 and 6
+}

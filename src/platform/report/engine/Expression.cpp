@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace report {
@@ -453,18 +452,38 @@ QString FormatValue(const QVariant& v, const QString& mask)
         if (type == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
         return v.toString();
     }
-    // A numeric mask: "#,##0.00", "0.000", "R$ #,##0.00".
-    const double d = v.toDouble();
-    const qsizetype firstDigit = mask.indexOf(QRegularExpression(QStringLiteral("[#0]")));
-    const qsizetype lastDigit = mask.lastIndexOf(QRegularExpression(QStringLiteral("[#0]")));
-    if (firstDigit < 0) return mask;
-    const QString pattern = mask.mid(firstDigit, lastDigit - firstDigit + 1);
-    const qsizetype dot = pattern.indexOf('.');
-    const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
-    const bool grouping = pattern.contains(',');
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    if (!grouping) locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return mask.left(firstDigit) + locale.toString(d, 'f', decimals) + mask.mid(lastDigit + 1);
+    // A numeric mask: "#,##0.00", "0.000", "R$ #,##0.00". Detail lines format
+    // thousands of values with one mask, so the mask is read once.
+    struct Parsed { QString mask, prefix, suffix; int decimals = 0; bool grouping = false; bool valid = false; };
+    thread_local Parsed last;
+    if (last.mask != mask || mask.isEmpty()) {
+        Parsed p;
+        p.mask = mask;
+        qsizetype firstDigit = -1, lastDigit = -1;
+        for (qsizetype i = 0; i < mask.size(); ++i)
+            if (mask[i] == '#' || mask[i] == '0') {
+                if (firstDigit < 0) firstDigit = i;
+                lastDigit = i;
+            }
+        if (firstDigit >= 0) {
+            const QString pattern = mask.mid(firstDigit, lastDigit - firstDigit + 1);
+            const qsizetype dot = pattern.indexOf('.');
+            p.decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
+            p.grouping = pattern.contains(',');
+            p.prefix = mask.left(firstDigit);
+            p.suffix = mask.mid(lastDigit + 1);
+            p.valid = true;
+        }
+        last = p;
+    }
+    if (!last.valid) return mask;
+    thread_local QLocale grouped(QLocale::Portuguese, QLocale::Brazil);
+    thread_local QLocale plain = [] {
+        QLocale l(QLocale::Portuguese, QLocale::Brazil);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return last.prefix + (last.grouping ? grouped : plain).toString(v.toDouble(), 'f', last.decimals) + last.suffix;
 }
 
 } // namespace report
