@@ -230,3 +230,34 @@ TEST_F(ReportComponents, FilterComponentsRegisterUnderTheirNamesAndStream)
         EXPECT_TRUE(e.Message().startsWith("RLPDFFilter1: cannot write")) << e.Message().toStdString();
     }
 }
+
+TEST_F(ReportComponents, RichTextPrintsItsPlainTextAndPreviewShowsThePreparedPages)
+{
+    TForm form(nullptr);
+    auto* r = Make<TRLReport>(&form, &form, "RLReport1");
+    r->SetShowProgress(false);
+    r->SetTitle("Ricos");
+    TRLBand* detail = NewBand(form, r, "Detalhe", btDetail, 60);
+    auto* rtf = Make<TRLRichText>(&form, detail, "TextoRtf", {0, 0, 300, 20});
+    rtf->Lines()->SetText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Ol\\'e1 {\\b mundo}\\par segunda}");
+    auto* html = Make<TRLRichText>(&form, detail, "TextoHtml", {0, 30, 300, 20});
+    html->Lines()->SetText("<p>Ação <b>forte</b></p>");
+    auto* angle = Make<TRLAngleLabel>(&form, detail, "Inclinado", {400, 0, 20, 60});
+    angle->SetCaption("90 graus");
+    angle->SetAngle(90);
+    std::shared_ptr<report::PageStorage> shown;
+    QString title;
+    auto saved = report::PreviewRoutine;
+    report::PreviewRoutine = [&](TRLReport* rep, std::shared_ptr<report::PageStorage> pages) {
+        title = rep->Title();
+        shown = pages;
+    };
+    r->Preview();
+    report::PreviewRoutine = saved;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.get(), r->PreparedPages());
+    EXPECT_EQ(title, "Ricos");
+    const report::Page p = shown->PageAt(0);
+    EXPECT_EQ(Texts(p), (QStringList{"Olá mundo\nsegunda", "Ação forte", "90 graus"}));
+    EXPECT_EQ(p.items[2].angle, 90);
+}
