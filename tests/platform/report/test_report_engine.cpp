@@ -310,3 +310,29 @@ TEST_F(ReportEngine, DetailGridsPrintRecordsSideBySideAndGreenBarsShadeEveryOthe
     EXPECT_NEAR(at[7].y(), top + 3 * 20, 0.01);
     EXPECT_EQ(shaded, 3);  // records 2, 4 and 6
 }
+
+TEST_F(ReportEngine, GroupsMayStartPagesAndANextReportContinuesTheNumbering)
+{
+    Db db(9, 3);
+    auto q = db.Query("qryItens", "SELECT ID, GRUPO FROM ITENS ORDER BY ID");
+    auto q2 = db.Query("qryOutra", "SELECT ID, NOME FROM ITENS WHERE ID <= 2 ORDER BY ID");
+    ReportDef def;
+    Simple(def, q.get());
+    def.children.erase(def.children.begin() + 1);  // the detail moves into the group
+    Section& g = AddSection(def, Section::Group, "PorGrupo");
+    g.groupFields = QStringList{"GRUPO"};
+    g.newPagePerGroup = true;
+    auto* id = Add<FieldItem>(AddBand(g, "Det", BandKind::Detail), "Id", {0, 0, 50, 16});
+    id->dataSet = q.get();
+    id->fieldName = "ID";
+    ReportDef second;
+    Simple(second, q2.get());
+    second.name = "RLReport2";
+    def.next = &second;
+    auto pages = Prepare(def);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->PageCount(), 4);
+    EXPECT_EQ(Texts(pages->PageAt(0)), (QStringList{"Itens", "1", "2", "3", "Página 1/4"}));
+    EXPECT_EQ(Texts(pages->PageAt(2)), (QStringList{"Itens", "7", "8", "9", "Página 3/4"}));
+    EXPECT_EQ(Texts(pages->PageAt(3)), (QStringList{"Itens", "1", "Item ação 1", "2", "Item ação 2", "Página 4/4"}));
+}
