@@ -179,4 +179,8 @@ TEST_F(ReportPreview, SendCallsTheHookWithThePages)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ClickButton("BEnviar");
     EXPECT_EQ(sent, pages.get());
+    // A failing send handler ends in a message, not in the event loop.
+    Preview().send = [](QWidget*, PageStorage&) { throw EReportError("sem cliente de e-mail"); };
+    ClickButton("BEnviar");
+    EXPECT_EQ(errors, QStringList{"sem cliente de e-mail"});
 }

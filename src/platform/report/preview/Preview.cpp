@@ -133,12 +133,17 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageStorage> pages, QWidget* parent
         else SetZoom(Zoom::Percent, zoomBox_->itemText(i).chopped(1).toInt());
     });
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] {
-        if (!Find(findEdit_->text())) PreviewErrorRoutine(this, QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findEdit_->text()));
+        Guarded([this] {
+            if (!Find(findEdit_->text()))
+                PreviewErrorRoutine(this, QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findEdit_->text()));
+        });
     });
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
     connect(save, &QToolButton::clicked, this, [this] { Save(); });
     connect(send, &QToolButton::clicked, this, [this] {
-        if (Preview().send) Preview().send(this, pages_);
+        Guarded([this] {
+            if (Preview().send) Preview().send(this, pages_);
+        });
     });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     resize(900, 700);
@@ -146,6 +151,18 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageStorage> pages, QWidget* parent
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+// Nothing a command throws may reach Qt's event loop: it becomes a message.
+void PreviewWindow::Guarded(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Exception& e) {
+        PreviewErrorRoutine(this, e.Message());
+    } catch (const std::exception& e) {
+        PreviewErrorRoutine(this, QString::fromLocal8Bit(e.what()));
+    }
+}
 
 void PreviewWindow::GoToPage(int page)
 {

@@ -66,6 +66,7 @@ protected:
 
 private:
     void Refresh();
+    void Guarded(const std::function<void()>& command);
     std::shared_ptr<PageStorage> keep_;  // the window may outlive whoever prepared the pages
     PageStorage& pages_;
     int page_ = 0;
