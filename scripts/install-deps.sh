@@ -23,6 +23,7 @@ PACKAGES=(
   mariadb-server firebird3.0-server-core firebird3.0-utils tdsodbc
   # reference tools for component streams
   fp-compiler fp-units-fcl
+  unzip  # the report tests read the parts of .xlsx files
 )
 
 missing=()

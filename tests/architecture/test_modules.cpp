@@ -38,6 +38,10 @@ std::vector<Regra> Regras()
         {"platform/report", {"platform/rtti", "platform/streaming", "platform/controls", "platform/data"}, true,
          {"platform_rtti", "platform_streaming", "platform_controls", "platform_data", "Qt6::Widgets", "Qt6::Gui",
           "Qt6::PrintSupport", "Qt6::Svg"}},
+        {"platform/report/engine", {"platform/rtti", "platform/data", "platform/report"}, false,
+         {"platform_data", "Qt6::Gui", "${ZINT_LIBRARY}"}},
+        {"platform/report/filters", {"platform/rtti", "platform/report"}, false,
+         {"platform_report_engine", "Qt6::Gui", "${XLSXWRITER_LIBRARY}"}},
         {"platform/i18n", {"platform/rtti", "platform/streaming", "platform/controls"}, true,
          {"platform_rtti", "platform_streaming", "platform_controls", "Qt6::Widgets"}},
     };

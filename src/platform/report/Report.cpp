@@ -1,4 +1,5 @@
 #include "Report.h"
+#include "ReportControls.h"
 #include "platform/controls/Canvas.h"
 
 #include <QPainter>
@@ -11,6 +12,12 @@ namespace {
 const TypeInfo* TypeBeforePrintEvent()
 {
     static const TypeInfo* t = rtti::MakeEvent("TRLBeforePrintEvent", {{"Sender", "TObject"}, {"PrintIt", "Boolean", true}});
+    return t;
+}
+
+const TypeInfo* TypeNeedDataEvent()
+{
+    static const TypeInfo* t = rtti::MakeEvent("TRLNeedDataEvent", {{"Sender", "TObject"}, {"MoreData", "Boolean", true}});
     return t;
 }
 
@@ -111,20 +118,25 @@ VCL_DEFINE_CLASS(TRLReport, TCustomControl, [](ClassBuilder<TRLReport>& b) {
     Publish(b, {"Align", "Anchors"});
     b.Obj<&TRLReport::Background, &TRLReport::SetBackground>("Background", VCL_CLASS_TYPE(TPicture));
     Publish(b, "Color", clWhite);
-    b.Obj<&TRLReport::DataSource, &TRLReport::SetDataSource>("DataSource", VCL_CLASS_TYPE(TComponent));
+    b.Obj<&TRLReport::DataSource, &TRLReport::SetDataSource>("DataSource", VCL_CLASS_TYPE(TDataSource));
+    b.Int<&TRLReport::FirstPageNumber, &TRLReport::SetFirstPageNumber>("FirstPageNumber", 1);
     Publish(b, {"Font"});
     b.Bool<&TRLReport::ForcePrepare, &TRLReport::SetForcePrepare>("ForcePrepare", true);
     b.Obj<&TRLReport::Margins, &TRLReport::SetMargins>("Margins", VCL_CLASS_TYPE(TRLMargins));
+    b.Obj<&TRLReport::NextReport, &TRLReport::SetNextReport>("NextReport", VCL_CLASS_TYPE(TRLReport));
     b.Obj<&TRLReport::PageSetup, &TRLReport::SetPageSetup>("PageSetup", VCL_CLASS_TYPE(TRLPageSetup));
     Publish(b, {"ParentColor", "ParentFont"});
     b.Bool<&TRLReport::PrintDialog, &TRLReport::SetPrintDialog>("PrintDialog", true);
+    b.Bool<&TRLReport::PrintEmpty, &TRLReport::SetPrintEmpty>("PrintEmpty", true);
+    b.Int<&TRLReport::RangeCount, &TRLReport::SetRangeCount>("RangeCount", 0);
+    b.Enum<&TRLReport::RecordRange, &TRLReport::SetRecordRange>("RecordRange", rrAllRecords);
     b.Bool<&TRLReport::ShowProgress, &TRLReport::SetShowProgress>("ShowProgress", true);
     b.Str<&TRLReport::Title, &TRLReport::SetTitle>("Title");
     Publish(b, {"Visible"});
     b.Event<&TRLReport::AfterPrint>("AfterPrint");
     b.Event<&TRLReport::BeforePrint>("BeforePrint", TypeBeforePrintEvent());
     b.Event<&TRLReport::OnDataCount>("OnDataCount");
-    b.Event<&TRLReport::OnNeedData>("OnNeedData");
+    b.Event<&TRLReport::OnNeedData>("OnNeedData", TypeNeedDataEvent());
     b.Event<&TRLReport::OnPageEnding>("OnPageEnding");
     b.Event<&TRLReport::OnPageStarting>("OnPageStarting");
 })
@@ -144,6 +156,14 @@ TRLReport::TRLReport(TComponent* owner)
 }
 
 TRLReport::~TRLReport() { TWinControl::BeforeDestruction(); }
+
+void TRLReport::SetNextReport(TRLReport* r)
+{
+    // A chain that comes back to this report would never end.
+    for (TRLReport* x = r; x; x = x->NextReport())
+        if (x == this) throw EInvalidOperation(QStringLiteral("%1: NextReport would make a circle").arg(Name()));
+    SetReference(nextReport_, r);
+}
 
 void TRLReport::PageSizeChanged()
 {
@@ -170,16 +190,7 @@ void TRLReport::AlignControls(TControl* control, QRect& rect)
 {
     // Bands stack from the top margin in band-type order; within one type they
     // keep the order the user gave them.
-    std::vector<TRLBand*> bands;
-    for (int i = 0; i < ControlCount(); ++i)
-        if (auto* band = As<TRLBand>(Controls(i)); band && band->Visible()) bands.push_back(band);
-    std::stable_sort(bands.begin(), bands.end(), [](TRLBand* a, TRLBand* b) {
-        return a->BandType() != b->BandType() ? a->BandType() < b->BandType() : a->Top() < b->Top();
-    });
-    for (TRLBand* band : bands) {
-        band->PlaceInReport(QRect(rect.left(), rect.top(), rect.width(), band->Height()));
-        rect.setTop(rect.top() + band->Height());
-    }
+    report::StackBands(this, rect);
     TCustomControl::AlignControls(control, rect);
 }
 
@@ -197,12 +208,17 @@ void TRLReport::Paint(QPainter& p)
 VCL_DEFINE_CLASS(TRLBand, TCustomControl, [](ClassBuilder<TRLBand>& b) {
     using namespace controls;
     Publish(b, {"Align", "Anchors"});
+    b.Bool<&TRLBand::AutoExpand, &TRLBand::SetAutoExpand>("AutoExpand", true);
+    Publish(b, {"AutoSize"});
     b.Enum<&TRLBand::BandType, &TRLBand::SetBandType>("BandType", btDetail);
     Publish(b, "Color", clWhite);
     b.Bool<&TRLBand::Completion, &TRLBand::SetCompletion>("Completion", false);
     Publish(b, {"Font"});
+    b.Bool<&TRLBand::GreenBarPrint, &TRLBand::SetGreenBarPrint>("GreenBarPrint", false);
     b.Bool<&TRLBand::PageBreaking, &TRLBand::SetPageBreaking>("PageBreaking", false);
-    Publish(b, {"ParentColor", "ParentFont", "Visible"});
+    Publish(b, {"ParentColor", "ParentFont"});
+    b.Bool<&TRLBand::Transparent, &TRLBand::SetTransparent>("Transparent", true);
+    Publish(b, {"Visible"});
     b.Event<&TRLBand::AfterPrint>("AfterPrint");
     b.Event<&TRLBand::BeforePrint>("BeforePrint", TypeBeforePrintEvent());
 })
@@ -224,15 +240,15 @@ void TRLBand::SetBandType(TRLBandType t)
 void TRLBand::SetBounds(int left, int top, int width, int height)
 {
     TCustomControl::SetBounds(left, top, width, height);
-    if (Parent() && Parent()->Is<TRLReport>()) Parent()->Realign();
+    if (report::IsBandSite(Parent())) Parent()->Realign();
 }
 
 void TRLBand::SetParent(TWinControl* parent)
 {
     TWinControl* old = Parent();
     TCustomControl::SetParent(parent);
-    if (old && old != parent && old->Is<TRLReport>()) old->Realign();
-    if (parent && parent->Is<TRLReport>()) parent->Realign();
+    if (old && old != parent && report::IsBandSite(old)) old->Realign();
+    if (report::IsBandSite(parent)) parent->Realign();
 }
 
 QString TRLBand::BandTypeName(TRLBandType t)
@@ -254,7 +270,4 @@ void TRLBand::Paint(QPainter& p)
     p.drawText(r.adjusted(3, 1, -3, -1), Qt::AlignLeft | Qt::AlignBottom, BandTypeName(bandType_));
 }
 
-void report::RegisterReportClasses()
-{
-    rtti::RegisterClasses({TRLReport::StaticClass(), TRLBand::StaticClass()});
-}
+

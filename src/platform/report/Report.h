@@ -3,11 +3,14 @@
 // They show and stream like any control; the report engine gives them their
 // run-time behaviour.
 #include "platform/controls/Controls.h"
+#include "platform/data/DB.h"
+#include "platform/report/engine/Model.h"
 #include "platform/rtti/Graphics.h"
 
 VCL_ENUM(TRLBandType, btHeader, btTitle, btColumnHeader, btDetail, btColumnFooter, btSummary, btFooter)
 VCL_ENUM(TRLPaperSize, fpA4, fpA3, fpA5, fpLetter, fpLegal, fpExecutive, fpCustom)
 VCL_ENUM(TRLPageOrientation, poPortrait, poLandscape)
+VCL_ENUM(TRLRecordRange, rrAllRecords, rrCurrentOnly, rrUntilEof, rrNextN)
 
 // Page margins in millimetres.
 class TRLMargins : public TPersistent {
@@ -68,10 +71,20 @@ public:
     void SetPageSetup(TRLPageSetup* p) { pageSetup_->Assign(p); }
     TPicture* Background() const { return background_.get(); }
     void SetBackground(TPicture* p) { background_->Assign(p); }
-    // The data source the report walks. Typed as a component until the data
-    // classes exist; a data source is the only thing meant to go here.
-    TComponent* DataSource() const { return dataSource_; }
-    void SetDataSource(TComponent* c) { SetReference(dataSource_, c); }
+    // The data source the report walks.
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* c) { SetReference(dataSource_, c); }
+    TRLRecordRange RecordRange() const { return recordRange_; }
+    void SetRecordRange(TRLRecordRange r) { recordRange_ = r; }
+    int RangeCount() const { return rangeCount_; }
+    void SetRangeCount(int n) { rangeCount_ = std::max(0, n); }
+    int FirstPageNumber() const { return firstPageNumber_; }
+    void SetFirstPageNumber(int n) { firstPageNumber_ = n; }
+    bool PrintEmpty() const { return printEmpty_; }
+    void SetPrintEmpty(bool v) { printEmpty_ = v; }
+    // A report whose pages follow this one's.
+    TRLReport* NextReport() const { return nextReport_; }
+    void SetNextReport(TRLReport* r);
     bool ForcePrepare() const { return forcePrepare_; }
     void SetForcePrepare(bool v) { forcePrepare_ = v; }
     const QString& Title() const { return title_; }
@@ -90,12 +103,26 @@ public:
     void Paint(QPainter& p) override;
     void Loaded() override;
 
+    // Lays the report out over its data. Throws EReportError naming the
+    // component and the problem; nullptr when the user cancels.
+    std::unique_ptr<report::PageStorage> Prepare(const report::PrepareOptions& options = {});
+    // Prepares and shows the pages in the preview window.
+    void Preview();
+    // The last pages prepared (what the preview shows); nullptr before.
+    report::PageStorage* PreparedPages() const { return prepared_.get(); }
+
 private:
     void PageSizeChanged();
+    std::shared_ptr<report::PageStorage> prepared_;
     std::unique_ptr<TRLMargins> margins_;
     std::unique_ptr<TRLPageSetup> pageSetup_;
     std::unique_ptr<TPicture> background_;
-    TComponent* dataSource_ = nullptr;
+    TDataSource* dataSource_ = nullptr;
+    TRLReport* nextReport_ = nullptr;
+    TRLRecordRange recordRange_ = rrAllRecords;
+    int rangeCount_ = 0;
+    int firstPageNumber_ = 1;
+    bool printEmpty_ = true;
     bool forcePrepare_ = true;
     QString title_;
     bool showProgress_ = true;
@@ -112,6 +139,14 @@ public:
     void SetPageBreaking(bool v) { pageBreaking_ = v; }
     bool Completion() const { return completion_; }
     void SetCompletion(bool v) { completion_ = v; }
+    bool AutoExpand() const { return autoExpand_; }
+    void SetAutoExpand(bool v) { autoExpand_ = v; }
+    bool GreenBarPrint() const { return greenBarPrint_; }
+    void SetGreenBarPrint(bool v) { greenBarPrint_ = v; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v) { transparent_ = v; Invalidate(); }
+    // Records printed side by side (detail grids); 1 for a plain band.
+    virtual int ColumnCount() const { return 1; }
 
     MethodRef BeforePrint, AfterPrint;
 
@@ -126,9 +161,14 @@ private:
     TRLBandType bandType_ = btDetail;
     bool pageBreaking_ = false;
     bool completion_ = false;
+    bool autoExpand_ = true;
+    bool greenBarPrint_ = false;
+    bool transparent_ = true;
 };
 
 namespace report {
 // Registers the report classes for form files; twice is harmless.
 void RegisterReportClasses();
+// Shows prepared pages; set by the preview library (tests may replace it).
+extern std::function<void(TRLReport* report, std::shared_ptr<PageStorage> pages)> PreviewRoutine;
 } // namespace report

@@ -110,7 +110,7 @@ TEST_F(ReportTest, FreeingTheDataSourceClearsTheReference)
 {
     TForm form(nullptr);
     TRLReport* report = BuildTemplate(form);
-    auto* source = new TComponent(&form);
+    auto* source = new TDataSource(&form);
     report->SetDataSource(source);
     delete source;
     EXPECT_EQ(report->DataSource(), nullptr);
