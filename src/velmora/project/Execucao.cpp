@@ -11,13 +11,17 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/report/Report.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UErro.h"
 #include "velmora/parameters/UParametrosAceita.h"
 
-std::function<void(TComponent* relatorio)> MostraPreviewRotina;
+std::function<void(TComponent* relatorio)> MostraPreviewRotina = [](TComponent* relatorio) {
+    // Prepared over the form's open datasets and shown in the preview window.
+    if (auto* r = dynamic_cast<TRLReport*>(relatorio)) r->Preview();
+};
 std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina = AceitaParametros;
 
 namespace {

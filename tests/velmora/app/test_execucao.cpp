@@ -75,6 +75,26 @@ TEST_F(Execucao, FormaNovaMostraORelatorioEVoltaAoDesenho)
     EXPECT_TRUE(erros.isEmpty()) << erros.join("\n").toStdString();
 }
 
+// Through the report library: the template report prepares its pages and the
+// preview gets them.
+TEST_F(Execucao, FormaNovaPreparaOsPaginasDoRelatorioParaOPreview)
+{
+    MostraPreviewRotina = previewAnterior;
+    auto anterior = report::PreviewRoutine;
+    int paginas = -1;
+    QString nome;
+    report::PreviewRoutine = [&](TRLReport* r, std::shared_ptr<report::PageStorage> p) {
+        nome = r->Name();
+        paginas = p ? p->PageCount() : -1;
+    };
+    Clica(FormProjeto->BFormaExecuta);
+    report::PreviewRoutine = anterior;
+    EXPECT_EQ(nome, "RLReport1");
+    EXPECT_GE(paginas, 1);
+    EXPECT_TRUE(EmDesenho());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join("\n").toStdString();
+}
+
 TEST_F(Execucao, SemRelatorioRodaSemModalComOsEventosLigadosUmaVezPorExecucao)
 {
     FormaComScript("procedure Clique(Sender: TObject);\n"
