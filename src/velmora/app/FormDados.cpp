@@ -1,10 +1,28 @@
 #include "FormDados.h"
+#include "platform/data/ZConnection.h"
+
+#include "DicasBalao.h"
 
 TFormDados* FormDados = nullptr;
+std::function<void(TFormDados&)> TFormDados::ConfiguraRelatorios;
 
 VCL_DEFINE_CLASS(TFormDados, TComponent, NoProperties<TFormDados>)
 
-TFormDados::TFormDados(TComponent* owner) : TComponent(owner)
+TFormDados::TFormDados(TComponent* owner) : TComponent(owner), dicas_(std::make_unique<TDicasBalao>())
 {
     SetName(QStringLiteral("FormDados"));
+    VConnection = new TZConnection(this);
+    VConnection->SetName(QStringLiteral("VConnection"));
+    VConnection->SetTransactIsolationLevel(tiReadCommitted);
+    Dicas = dicas_.get();
+    if (ConfiguraRelatorios) ConfiguraRelatorios(*this);
+}
+
+TFormDados::~TFormDados() = default;
+
+QStringList TFormDados::ListaProtocolos() { return TZConnection::SupportedProtocols(); }
+
+bool TFormDados::DataModuleCreate(const TLocaisLogin& locais)
+{
+    return MostraLogin(VConnection, ListaProtocolos(), locais);
 }

@@ -2,6 +2,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/data/DB.h"
+#include "platform/i18n/ControladorIdioma.h"
+#include "platform/i18n/Idiomas.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/DesignerRegistration.h"
@@ -13,6 +15,8 @@
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
+#include "velmora/app/Idioma.h"
+#include "velmora/app/Modal.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QLibraryInfo>
@@ -38,6 +43,7 @@
 #include <cstdio>
 
 std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
+std::function<bool()> LoginRotina = [] { return FormDados->DataModuleCreate(); };
 
 namespace {
 // Set only by --screenshot: a look at the screen while the splash is still up,
@@ -53,6 +59,7 @@ T* Cria(T*& referencia, std::vector<CriacaoInicial>& feitas)
     const int antes = ProgressoAtual();
     referencia = new T();
     referencia->setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
+    i18n::AnexaControlador(referencia);
     feitas.push_back({referencia->objectName(), antes});
     return referencia;
 }
@@ -121,10 +128,16 @@ void IniciaAplicacao()
     CarregaTraducoesQt();
 }
 
-std::vector<CriacaoInicial> CriaJanelas()
+std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
 {
     std::vector<CriacaoInicial> feitas;
     FormDados = new TFormDados();
+    if (login && !login()) {
+        FreeAndNil(FormDados);
+        return feitas;
+    }
+    // Qt's own dialogs follow the language the login chose.
+    if (login) CarregaTraducoesQt();
     feitas.push_back({FormDados->Name(), -1});
 
     Cria(BoxEntrada, feitas);
@@ -153,6 +166,9 @@ std::vector<CriacaoInicial> CriaJanelas()
     AvancaProgresso();  // 9
     AvancaProgresso();  // 10
     LigaJanelas();
+    // What the language files could not give is listed for the person to see.
+    for (const QString& problema : i18n::Idiomas().TomaProblemas())
+        FormMensagens->AdicionaMensagem(QStringLiteral("Idioma: ") + problema);
     return feitas;
 }
 
@@ -187,7 +203,7 @@ int ExecutaPrograma()
 {
     RegistraClasses();
     IniciaAplicacao();
-    CriaJanelas();
+    if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
@@ -211,6 +227,8 @@ OpcoesExecucao LeOpcoes(const QStringList& argumentos)
             o.Captura = argumentos[++i];
         else if (a == QLatin1String("--quit-when-idle"))
             o.SairQuandoOcioso = true;
+        else if (a == QLatin1String("--answer-login") && i + 1 < argumentos.size())
+            o.RespostaLogin = argumentos[++i];
         else if (a == QLatin1String("--convert")) {
             o.Converter = true;
             if (i + 2 < argumentos.size()) {
@@ -239,6 +257,35 @@ void SaiQuandoOcioso()
         // design surface answers a window close with its own close protocol.
         QCoreApplication::exit(0);
     }));
+}
+
+// The login, answered as a person would: "ok" presses OK on what it shows
+// (on a first start, the embedded database), "cancel" presses Cancel. The
+// dialog is saved first as FILE-login.png when a screenshot was asked for.
+void RespondeLogin(const QString& resposta, const QString& captura)
+{
+    // Nobody is there to read an error box: failures go to the error output.
+    FalhaLoginRotina = [](const QString& texto) { std::fprintf(stderr, "login: %s\n", qPrintable(texto)); };
+    auto anterior = std::make_shared<std::function<int(QDialog&)>>(ExecutaModalRotina);
+    ExecutaModalRotina = [anterior, resposta, captura](QDialog& d) {
+        auto* login = qobject_cast<TfrmLogin*>(&d);
+        if (!login) return (*anterior)(d);
+        // This routine is gone once replaced: only locals from here on.
+        const auto seguinte = anterior;
+        const QString r = resposta, c = captura;
+        ExecutaModalRotina = *seguinte;
+        QTimer::singleShot(0, login, [login, resposta = r, captura = c] {
+            std::fputs("login\n", stdout);
+            std::fflush(stdout);
+            if (!captura.isEmpty()) {
+                QString arquivo = captura;
+                if (arquivo.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) arquivo.chop(4);
+                login->grab().save(arquivo + QStringLiteral("-login.png"), "PNG");
+            }
+            if (resposta == QLatin1String("cancel") || !login->SpeedButton2Click()) login->SpeedButton1->click();
+        });
+        return (*seguinte)(d);
+    };
 }
 
 bool GravaTela(const QString& arquivo)
@@ -304,6 +351,8 @@ int RunVelmora(int argc, char** argv)
     ArgumentosPrograma = opcoes.Argumentos;
     if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
     if (!opcoes.Captura.isEmpty()) CapturaTela(opcoes.Captura);
+    if (!opcoes.RespostaLogin.isEmpty() || opcoes.SairQuandoOcioso || !opcoes.Captura.isEmpty())
+        RespondeLogin(opcoes.RespostaLogin.isEmpty() ? QStringLiteral("ok") : opcoes.RespostaLogin, opcoes.Captura);
     return ExecutaPrograma();
 }
 } // namespace velmora
