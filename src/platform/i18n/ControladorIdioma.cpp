@@ -1,5 +1,7 @@
 #include "ControladorIdioma.h"
 #include "Idiomas.h"
+#include "platform/rtti/Component.h"
+#include "platform/rtti/PropAccess.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -8,9 +10,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QSet>
 #include <QWidget>
 
 namespace i18n {
+
+using rtti::GetPropInfo;
+using rtti::GetStrProp;
+using rtti::SetStrProp;
 
 namespace {
 // The Qt property that holds what the file calls `propriedade` on `alvo`.
@@ -31,8 +38,8 @@ QByteArray PropriedadeQt(QObject* alvo, const QString& propriedade)
 }
 } // namespace
 
-TControladorIdioma::TControladorIdioma(QWidget* janela, const QString& secao)
-    : QObject(janela), janela_(janela), secao_(secao.isEmpty() ? janela->objectName() : secao)
+TControladorIdioma::TControladorIdioma(QWidget* janela, const QString& secao, TComponent* dono)
+    : QObject(janela), janela_(janela), dono_(dono), secao_(secao.isEmpty() ? janela->objectName() : secao)
 {
     setObjectName(QStringLiteral("LanguageController"));
     connect(&Idiomas(), &TGerenteIdiomas::IdiomaMudou, this, &TControladorIdioma::Aplica);
@@ -43,12 +50,28 @@ TControladorIdioma* TControladorIdioma::De(QWidget* janela)
     return janela ? janela->findChild<TControladorIdioma*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool TControladorIdioma::Escreve(QObject* alvo, const QString& propriedade, const QVariant& valor, QVariant* anterior)
+bool TControladorIdioma::Escreve(const QString& componente, const QString& propriedade, const QVariant& valor,
+                                 QVariant* anterior, bool* achou)
 {
-    const QByteArray nome = PropriedadeQt(alvo, propriedade);
-    if (alvo->metaObject()->indexOfProperty(nome.constData()) < 0) return false;
-    if (anterior) *anterior = alvo->property(nome.constData());
-    return alvo->setProperty(nome.constData(), valor);
+    QObject* alvo = componente.isEmpty() ? janela_.data() : janela_->findChild<QObject*>(componente);
+    if (alvo) {
+        if (achou) *achou = true;
+        const QByteArray nome = PropriedadeQt(alvo, propriedade);
+        if (alvo->metaObject()->indexOfProperty(nome.constData()) < 0) return false;
+        if (anterior) *anterior = alvo->property(nome.constData());
+        return alvo->setProperty(nome.constData(), valor);
+    }
+    TComponent* c = dono_ && !componente.isEmpty() ? dono_->FindComponent(componente) : nullptr;
+    if (achou) *achou = c != nullptr;
+    const PropInfo* p = c ? GetPropInfo(c, propriedade) : nullptr;
+    if (!p) return false;
+    try {
+        if (anterior) *anterior = GetStrProp(c, p);
+        SetStrProp(c, p, valor.toString());
+    } catch (const std::exception&) {
+        return false;  // not a text property
+    }
+    return true;
 }
 
 void TControladorIdioma::Aplica()
@@ -57,30 +80,66 @@ void TControladorIdioma::Aplica()
     // Back to the window's own texts first, so a language that leaves a text
     // out shows the original one rather than the last language's.
     for (auto it = originais_.cbegin(); it != originais_.cend(); ++it) {
-        const QString& chave = it.key();
-        const qsizetype ponto = chave.lastIndexOf(u'.');
-        QObject* alvo = ponto < 0 ? janela_.data() : janela_->findChild<QObject*>(chave.left(ponto));
-        if (alvo) Escreve(alvo, chave.mid(ponto + 1), it.value(), nullptr);
+        const qsizetype ponto = it.key().lastIndexOf(u'.');
+        Escreve(ponto < 0 ? QString() : it.key().left(ponto), it.key().mid(ponto + 1), it.value(), nullptr, nullptr);
     }
     for (const auto& [chave, texto] : Idiomas().Secao(secao_)) {
         const qsizetype ponto = chave.lastIndexOf(u'.');
-        const QString componente = ponto < 0 ? QString() : chave.left(ponto);
-        QObject* alvo = componente.isEmpty() ? janela_.data() : janela_->findChild<QObject*>(componente);
         QVariant anterior;
-        if (!alvo || !Escreve(alvo, chave.mid(ponto + 1), texto, &anterior)) {
+        bool achou = false;
+        if (!Escreve(ponto < 0 ? QString() : chave.left(ponto), chave.mid(ponto + 1), texto, &anterior, &achou)) {
             Idiomas().AnotaProblema(QStringLiteral("[%1] %2: %3").arg(secao_, chave,
-                alvo ? QStringLiteral("propriedade desconhecida") : QStringLiteral("componente não encontrado")));
+                achou ? QStringLiteral("propriedade desconhecida") : QStringLiteral("componente não encontrado")));
             continue;
         }
         if (!originais_.contains(chave)) originais_.insert(chave, anterior);
     }
 }
 
-TControladorIdioma* AnexaControlador(QWidget* janela, const QString& secao)
+Entradas ExtraiTextos(QWidget* janela, TComponent* dono)
+{
+    Entradas e;
+    if (!janela) return e;
+    if (!janela->windowTitle().isEmpty()) e.append({QStringLiteral("Caption"), janela->windowTitle()});
+    QSet<QString> vistos;
+    for (QObject* o : janela->findChildren<QObject*>()) {
+        const QString nome = o->objectName();
+        if (nome.isEmpty() || nome.startsWith(u"qt_") || vistos.contains(nome)) continue;
+        // Only the first object of a name is reachable by it.
+        if (janela->findChild<QObject*>(nome) != o) continue;
+        vistos.insert(nome);
+        // Captions only of what shows a caption: an edit's text is the person's.
+        const bool temLegenda = qobject_cast<QAbstractButton*>(o) || qobject_cast<QLabel*>(o) ||
+                                qobject_cast<QAction*>(o) || qobject_cast<QMenu*>(o) || qobject_cast<QGroupBox*>(o);
+        const QString texto = temLegenda ? o->property(PropriedadeQt(o, QStringLiteral("Caption")).constData()).toString()
+                                         : QString();
+        if (!texto.isEmpty() && !(qobject_cast<QAction*>(o) && qobject_cast<QAction*>(o)->isSeparator()))
+            e.append({nome + QStringLiteral(".Caption"), texto});
+        const QString dica = o->property("toolTip").toString();
+        if (!dica.isEmpty()) e.append({nome + QStringLiteral(".Hint"), dica});
+    }
+    for (int i = 0; dono && i < dono->ComponentCount(); ++i) {
+        TComponent* c = dono->Components(i);
+        if (c->Name().isEmpty() || vistos.contains(c->Name())) continue;
+        for (const char* propriedade : {"Caption", "Hint"}) {
+            const PropInfo* p = GetPropInfo(c, QLatin1String(propriedade));
+            QString texto;
+            try {
+                texto = p ? GetStrProp(c, p) : QString();
+            } catch (const std::exception&) {
+            }
+            if (!texto.isEmpty() && texto != u"-") e.append({c->Name() + u'.' + QLatin1String(propriedade), texto});
+        }
+    }
+    return e;
+}
+
+TControladorIdioma* AnexaControlador(QWidget* janela, const QString& secao, TComponent* dono)
 {
     if (!janela) return nullptr;
     TControladorIdioma* c = TControladorIdioma::De(janela);
-    if (!c) c = new TControladorIdioma(janela, secao);
+    if (!c) c = new TControladorIdioma(janela, secao, dono);
+    if (dono) c->DefineDono(dono);
     c->Aplica();
     return c;
 }

@@ -191,13 +191,16 @@ void TfrmLogin::PreencheIdiomas(bool mudaIdioma)
     i18n::TGerenteIdiomas& idiomas = i18n::Idiomas();
     idiomas.ProcuraArquivos(locais_.PastaIdiomas);
     const QSignalBlocker bloqueio(cbLanguage);
-    cbLanguage->clear();
-    int escolhido = 0;
-    for (const i18n::Idioma& i : idiomas.Idiomas()) {
-        if (i.Id == idiomas.Atual()) escolhido = cbLanguage->count();
-        cbLanguage->addItem(i.Nome, i.Id);
+    const std::vector<i18n::Idioma> lista = idiomas.Idiomas();
+    bool igual = int(lista.size()) == cbLanguage->count();
+    for (int i = 0; igual && i < cbLanguage->count(); ++i)
+        igual = cbLanguage->itemText(i) == lista[i].Nome && cbLanguage->itemData(i).toInt() == lista[i].Id;
+    // Rebuilt only when it changed: the list may be opening right now.
+    if (!igual) {
+        cbLanguage->clear();
+        for (const i18n::Idioma& i : lista) cbLanguage->addItem(i.Nome, i.Id);
     }
-    cbLanguage->setCurrentIndex(escolhido);
+    cbLanguage->setCurrentIndex(std::max(0, cbLanguage->findData(idiomas.Atual())));
     if (mudaIdioma) DefineIdiomaInterface(cbLanguage->currentData().toInt());
 }
 

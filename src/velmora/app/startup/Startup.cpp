@@ -31,6 +31,7 @@
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QApplication>
 #include <QPixmap>
 #include <QProgressBar>
@@ -146,6 +147,7 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
     AvancaProgresso();  // 1
 
     Cria(FormProjeto, feitas)->setAttribute(Qt::WA_QuitOnClose, true);
+    i18n::AnexaControlador(FormProjeto, {}, FormProjeto->Dono);  // its menus and palette are components
     LigaFimDaEntrada(BoxEntrada);
     Cria(FormParametrosValores, feitas);
     AvancaProgresso();  // 2
@@ -227,6 +229,8 @@ OpcoesExecucao LeOpcoes(const QStringList& argumentos)
             o.Captura = argumentos[++i];
         else if (a == QLatin1String("--quit-when-idle"))
             o.SairQuandoOcioso = true;
+        else if (a == QLatin1String("--language-template") && i + 1 < argumentos.size())
+            o.ModeloIdioma = argumentos[++i];
         else if (a == QLatin1String("--answer-login") && i + 1 < argumentos.size())
             o.RespostaLogin = argumentos[++i];
         else if (a == QLatin1String("--convert")) {
@@ -336,6 +340,31 @@ int ExecutaConversao(const OpcoesExecucao& opcoes)
     return codigo;
 }
 
+int EscreveModeloIdioma(const QString& arquivo)
+{
+    RegistraClasses();
+    IniciaAplicacao();
+    i18n::ArquivoIdioma modelo;
+    modelo.Id = 1046;
+    modelo.Nome = QStringLiteral("Português (Brasil)");
+    {
+        TfrmLogin login(nullptr);
+        modelo.Secoes.insert(login.objectName(), i18n::ExtraiTextos(&login));
+    }
+    CriaJanelas();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (i18n::TControladorIdioma::De(w))
+            modelo.Secoes.insert(w->objectName(), i18n::ExtraiTextos(w, w == FormProjeto ? FormProjeto->Dono : nullptr));
+    LiberaJanelas();
+    modelo.Secoes.insert(QLatin1String(i18n::SecaoConstantes), {});
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(i18n::EscreveArquivoIdioma(modelo)) < 0) {
+        std::fprintf(stderr, "velmora: %s: %s\n", qPrintable(arquivo), qPrintable(f.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
 namespace velmora {
 int RunVelmora(int argc, char** argv)
 {
@@ -348,6 +377,7 @@ int RunVelmora(int argc, char** argv)
     }
     TQtApplication app(argc, argv);
     const OpcoesExecucao opcoes = LeOpcoes(QApplication::arguments().mid(1));
+    if (!opcoes.ModeloIdioma.isEmpty()) return EscreveModeloIdioma(opcoes.ModeloIdioma);
     ArgumentosPrograma = opcoes.Argumentos;
     if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
     if (!opcoes.Captura.isEmpty()) CapturaTela(opcoes.Captura);

@@ -49,11 +49,13 @@ int ExecutaPrograma();
 //   --quit-when-idle    print "idle" when the loop first waits, then quit
 //   --answer-login A    print "login" when the login shows, then press OK
 //                       (A = ok, the default of the two options above) or Cancel (A = cancel)
-// and one that runs instead of the program:
+// and those that run instead of the program:
+//   --language-template FILE   write every window's translatable texts as a language file
 //   --convert IN OUT    form file to text or back, by OUT's extension
 struct OpcoesExecucao {
     QString Captura;
     bool SairQuandoOcioso = false;
+    QString ModeloIdioma;   // --language-template FILE
     QString RespostaLogin;  // "ok", "cancel" or empty (a person answers)
     bool Converter = false;
     QString ConverteDe, ConvertePara;  // both empty when --convert lacks them
@@ -62,6 +64,8 @@ struct OpcoesExecucao {
 OpcoesExecucao LeOpcoes(const QStringList& argumentos);
 // Runs --convert; the exit code (0, 1 on a failed conversion, 2 on bad usage).
 int ExecutaConversao(const OpcoesExecucao& opcoes);
+// Writes the windows' own texts (the default language) as a language file; the exit code.
+int EscreveModeloIdioma(const QString& arquivo);
 
 namespace velmora {
 int RunVelmora(int argc, char** argv);
