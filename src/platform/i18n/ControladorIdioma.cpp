@@ -116,7 +116,10 @@ Entradas ExtraiTextos(QWidget* janela, TComponent* dono)
         if (!texto.isEmpty() && !(qobject_cast<QAction*>(o) && qobject_cast<QAction*>(o)->isSeparator()))
             e.append({nome + QStringLiteral(".Caption"), texto});
         const QString dica = o->property("toolTip").toString();
-        if (!dica.isEmpty()) e.append({nome + QStringLiteral(".Hint"), dica});
+        // An action without a hint of its own shows its text as one.
+        const auto* acao = qobject_cast<QAction*>(o);
+        const bool propria = !acao || dica != QString(acao->text()).remove(u'&');
+        if (!dica.isEmpty() && propria) e.append({nome + QStringLiteral(".Hint"), dica});
     }
     for (int i = 0; dono && i < dono->ComponentCount(); ++i) {
         TComponent* c = dono->Components(i);
