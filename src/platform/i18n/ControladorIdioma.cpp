@@ -53,25 +53,29 @@ TControladorIdioma* TControladorIdioma::De(QWidget* janela)
 bool TControladorIdioma::Escreve(const QString& componente, const QString& propriedade, const QVariant& valor,
                                  QVariant* anterior, bool* achou)
 {
+    bool escreveu = false;
     QObject* alvo = componente.isEmpty() ? janela_.data() : janela_->findChild<QObject*>(componente);
     if (alvo) {
-        if (achou) *achou = true;
         const QByteArray nome = PropriedadeQt(alvo, propriedade);
-        if (alvo->metaObject()->indexOfProperty(nome.constData()) < 0) return false;
-        if (anterior) *anterior = alvo->property(nome.constData());
-        return alvo->setProperty(nome.constData(), valor);
+        if (alvo->metaObject()->indexOfProperty(nome.constData()) >= 0) {
+            if (anterior) *anterior = alvo->property(nome.constData());
+            escreveu = alvo->setProperty(nome.constData(), valor);
+        }
     }
+    // A component and the widget it built (a menu item and its action) both
+    // carry the text: both change, so they stay in step.
     TComponent* c = dono_ && !componente.isEmpty() ? dono_->FindComponent(componente) : nullptr;
-    if (achou) *achou = c != nullptr;
-    const PropInfo* p = c ? GetPropInfo(c, propriedade) : nullptr;
-    if (!p) return false;
-    try {
-        if (anterior) *anterior = GetStrProp(c, p);
-        SetStrProp(c, p, valor.toString());
-    } catch (const std::exception&) {
-        return false;  // not a text property
+    if (achou) *achou = alvo || c;
+    if (const PropInfo* p = c ? GetPropInfo(c, propriedade) : nullptr) {
+        try {
+            if (anterior && !escreveu) *anterior = GetStrProp(c, p);
+            SetStrProp(c, p, valor.toString());
+            escreveu = true;
+        } catch (const std::exception&) {
+            // not a text property
+        }
     }
-    return true;
+    return escreveu;
 }
 
 void TControladorIdioma::Aplica()

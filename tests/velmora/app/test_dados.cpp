@@ -49,7 +49,8 @@ TEST(FormDados, DicaApareceComoBalaoDepoisDaPausaESomeDepois)
     ASSERT_TRUE(realinput::Activate(&janela));
     realinput::PointerTo(&janela, QPoint(150, 80));
     realinput::PointerTo(botao, QPoint(20, 15));
-    EXPECT_EQ(dados.Dicas->Alvo(), botao);
+    // On a real display the pointer's arrival comes back as an event a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dados.Dicas->Alvo() == botao; }));
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
     const QString texto = QToolTip::text();
     EXPECT_TRUE(texto.contains(QStringLiteral("<b>Velmora</b>"))) << texto.toStdString();
@@ -60,5 +61,5 @@ TEST(FormDados, DicaApareceComoBalaoDepoisDaPausaESomeDepois)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 6000));
     // Leaving the control for one without a hint arms nothing.
     realinput::PointerTo(&janela, QPoint(150, 80));
-    EXPECT_EQ(dados.Dicas->Alvo(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dados.Dicas->Alvo() == nullptr; }));
 }

@@ -5,11 +5,16 @@
 
 #include "velmora/app/PerfisConexao.h"
 #include "velmora/app/startup/Startup.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/Menus.h"
+#include "velmora/app/BoxEntrada.h"
+#include "velmora/project/FormProjeto.h"
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -320,4 +325,31 @@ TEST(LoginPrograma, CancelarTerminaComCodigoZeroAntesDeQualquerOutraJanela)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput(), "login\n");
+}
+
+TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)
+{
+    i18n::TGerenteIdiomas& g = i18n::Idiomas();
+    g.ProcuraArquivos(QStringLiteral(VELMORA_SOURCE_DIR "/src/velmora/app/idiomas"));
+    g.TomaProblemas();
+    DefineIdiomaInterface(1033);
+    ASSERT_EQ(IdiomaInterface, 1033);
+    RegistraClasses();
+    IniciaAplicacao();
+    CriaJanelas();
+    // Every entry names a window, a component and a property that exist.
+    EXPECT_EQ(g.TomaProblemas(), QStringList());
+    EXPECT_EQ(FormProjeto->ItemMenu("MArquivo")->Caption(), "&File");
+    EXPECT_EQ(FormProjeto->menuBar()->actions().value(0)->text(), "&File");
+    EXPECT_EQ(FormProjeto->Aba("TelaComponentesPadrao")->Caption(), "Standard");
+    EXPECT_EQ(BoxEntrada->GAgradecimentos->title(), "Acknowledgements");
+    EXPECT_EQ(FormMensagens->windowTitle(), "Messages");
+    // Back to the program's own texts.
+    DefineIdiomaInterface(1046);
+    EXPECT_EQ(FormProjeto->ItemMenu("MArquivo")->Caption(), "&Arquivo");
+    EXPECT_EQ(FormProjeto->menuBar()->actions().value(0)->text(), "&Arquivo");
+    EXPECT_EQ(FormProjeto->Aba("TelaComponentesPadrao")->Caption(), QString::fromUtf8("Padrão"));
+    EXPECT_EQ(BoxEntrada->GAgradecimentos->title(), "Agradecimentos");
+    LiberaJanelas();
+    g.ProcuraArquivos(QString());
 }
