@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -139,6 +141,31 @@ Entradas ExtraiTextos(QWidget* janela, TComponent* dono)
         }
     }
     return e;
+}
+
+namespace {
+class TVigiaJanelas : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && objeto->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(objeto);
+            if (w->isWindow() && !w->objectName().isEmpty() && !TControladorIdioma::De(w)) AnexaControlador(w);
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+};
+} // namespace
+
+void AnexaControladoresAoMostrar()
+{
+    static QPointer<TVigiaJanelas> vigia;
+    if (vigia || !qApp) return;
+    vigia = new TVigiaJanelas(qApp);
+    qApp->installEventFilter(vigia);
 }
 
 TControladorIdioma* AnexaControlador(QWidget* janela, const QString& secao, TComponent* dono)

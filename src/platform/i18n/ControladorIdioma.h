@@ -52,6 +52,10 @@ private:
 // window's title, and the caption and hint of every named object in it.
 Entradas ExtraiTextos(QWidget* janela, TComponent* dono = nullptr);
 
+// From now on every named window gets a controller when it is first shown,
+// so dialogs made when needed follow the language as the long-lived windows do.
+void AnexaControladoresAoMostrar();
+
 // Gives `janela` a controller (once) and applies the current language.
 TControladorIdioma* AnexaControlador(QWidget* janela, const QString& secao = {}, TComponent* dono = nullptr);
 

@@ -114,3 +114,16 @@ TEST_F(Controlador, ExtraiOsTextosQueUmArquivoPodeTraduzir)
                                      {"A1.Caption", "&Sair"}, {"Menu1.Caption", "&Arquivo"}};
     EXPECT_EQ(e, esperado);
 }
+
+TEST_F(Controlador, JanelaFeitaDepoisGanhaSeuControladorAoSerMostrada)
+{
+    i18n::AnexaControladoresAoMostrar();
+    i18n::Idiomas().DefineAtual(1033);
+    Janela j;
+    EXPECT_EQ(j.L1->text(), "Nome:");
+    j.show();
+    ASSERT_NE(i18n::TControladorIdioma::De(&j), nullptr);
+    EXPECT_EQ(j.L1->text(), "Name:");
+    i18n::Idiomas().DefineAtual(1046);
+    EXPECT_EQ(j.L1->text(), "Nome:");
+}

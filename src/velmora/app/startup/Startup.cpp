@@ -137,8 +137,10 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
         FreeAndNil(FormDados);
         return feitas;
     }
-    // Qt's own dialogs follow the language the login chose.
+    // Qt's own dialogs follow the language the login chose, and so do the
+    // program's dialogs made later.
     if (login) CarregaTraducoesQt();
+    i18n::AnexaControladoresAoMostrar();
     feitas.push_back({FormDados->Name(), -1});
 
     Cria(BoxEntrada, feitas);
