@@ -1,5 +1,6 @@
 #include "DicasBalao.h"
 #include "ImagemProduto.h"
+#include "platform/controls/Forms.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -86,7 +87,8 @@ void TDicasBalao::Reavalia()
     alvo_ = novo;
     mostrado_ = false;
     espera_.stop();
-    if (alvo_) espera_.start(HintPause);
+    if (Application && !Application->ShowHint()) return;
+    if (alvo_) espera_.start(Application ? Application->HintPause() : HintPause);
 }
 
 void TDicasBalao::Mostra()
@@ -94,5 +96,6 @@ void TDicasBalao::Mostra()
     if (!alvo_ || !alvo_->isVisible() || alvo_->toolTip().isEmpty()) return;
     if (!alvo_->rect().contains(alvo_->mapFromGlobal(QCursor::pos()))) return;
     mostrado_ = true;
-    QToolTip::showText(QCursor::pos(), TextoBalao(alvo_->toolTip()), alvo_, {}, HintHidePause);
+    QToolTip::showText(QCursor::pos(), TextoBalao(alvo_->toolTip()), alvo_, {},
+                       Application ? Application->HintHidePause() : HintHidePause);
 }

@@ -15,6 +15,7 @@ public:
     explicit TDicasBalao(QObject* parent = nullptr);
     ~TDicasBalao() override;
 
+    // Used when there is no application object; else its HintPause and HintHidePause.
     int HintPause = 500;       // ms before the balloon shows
     int HintHidePause = 2500;  // ms it stays
     QString Cabecalho;         // the balloon's header

@@ -1,4 +1,5 @@
 #include "FormDados.h"
+#include "platform/controls/Forms.h"
 #include "platform/data/ZConnection.h"
 
 #include "DicasBalao.h"
@@ -15,6 +16,15 @@ TFormDados::TFormDados(TComponent* owner) : TComponent(owner), dicas_(std::make_
     VConnection->SetName(QStringLiteral("VConnection"));
     VConnection->SetTransactIsolationLevel(tiReadCommitted);
     Dicas = dicas_.get();
+    // The application's hint settings: shown, yellow, after half a second,
+    // for two and a half seconds, at once when moving between controls.
+    if (Application) {
+        Application->SetShowHint(true);
+        Application->SetHintColor(clYellow);
+        Application->SetHintPause(500);
+        Application->SetHintShortPause(0);
+        Application->SetHintHidePause(2500);
+    }
     if (ConfiguraRelatorios) ConfiguraRelatorios(*this);
 }
 

@@ -1,5 +1,6 @@
 // The shared data module: its connection, the login's protocol list, the
 // report settings hook and the application's balloon hints.
+#include "platform/controls/Forms.h"
 #include "platform/data/ZConnection.h"
 #include "velmora/app/DicasBalao.h"
 #include "velmora/app/FormDados.h"
@@ -35,10 +36,14 @@ TEST(FormDados, CriaAConexaoDesligadaEAListaDosVinteProtocolosEmOrdem)
 
 TEST(FormDados, DicaApareceComoBalaoDepoisDaPausaESomeDepois)
 {
+    if (!Application) InitApplication();
     TFormDados dados;
     ASSERT_NE(dados.Dicas, nullptr);
-    EXPECT_EQ(dados.Dicas->HintPause, 500);
-    EXPECT_EQ(dados.Dicas->HintHidePause, 2500);
+    ASSERT_NE(Application, nullptr);
+    EXPECT_EQ(Application->HintPause(), 500);
+    EXPECT_EQ(Application->HintHidePause(), 2500);
+    EXPECT_EQ(Application->HintShortPause(), 0);
+    EXPECT_TRUE(Application->ShowHint());
     QWidget janela;
     janela.resize(200, 100);
     auto* botao = new QPushButton(QStringLiteral("Salva"), &janela);

@@ -353,3 +353,33 @@ TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)
     LiberaJanelas();
     g.ProcuraArquivos(QString());
 }
+
+TEST_F(LoginTeste, IniDanificadoDaOsPadroesEIniQueNaoSeGravaEAvisadoSemImpedirAEntrada)
+{
+    EscreveArquivo(locais.Ini, QByteArray("\x00\x01[BancoDataBase\nMySqlPort=\xff\xfe\n=\n[[", 28));
+    EXPECT_TRUE(Login([&](TfrmLogin& l) {
+        Escolhe(l.List, "mysql");
+        EXPECT_EQ(l.edtPort->text(), "3306");
+        EXPECT_EQ(l.edtHost->text(), "a");
+        Escolhe(l.List, "sqlite");
+        Digita(l.edtDatabase, pasta.filePath("x.db"));
+        realinput::Click(l.edtPassword, QPoint(5, 5));
+        realinput::KeyTo(l.edtPassword, Qt::Key_Return);
+    })) << falhas.join('\n').toStdString();
+    EXPECT_EQ(Ini("LiteSqlDatabase"), pasta.filePath("x.db"));
+
+    // A settings file whose folder cannot be made (a file stands in its place).
+    EscreveArquivo(pasta.filePath("arquivo"), "x");
+    locais.Ini = pasta.filePath("arquivo/velmora.ini");
+    conexao = std::make_unique<TZConnection>(nullptr);
+    falhas.clear();
+    EXPECT_TRUE(Login([&](TfrmLogin& l) {
+        Escolhe(l.List, "sqlite");
+        Digita(l.edtDatabase, pasta.filePath("x.db"));
+        realinput::Click(l.edtPassword, QPoint(5, 5));
+        realinput::KeyTo(l.edtPassword, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(conexao->Connected());
+    ASSERT_EQ(falhas.size(), 1);
+    EXPECT_TRUE(falhas[0].contains(QString::fromUtf8("Não foi possível gravar"))) << falhas[0].toStdString();
+}
