@@ -1,6 +1,7 @@
 #include "FormDados.h"
 #include "platform/controls/Forms.h"
 #include "platform/data/ZConnection.h"
+#include "platform/streaming/Reader.h"
 
 #include "DicasBalao.h"
 
@@ -16,6 +17,8 @@ TFormDados::TFormDados(TComponent* owner) : TComponent(owner), dicas_(std::make_
     VConnection->SetName(QStringLiteral("VConnection"));
     VConnection->SetTransactIsolationLevel(tiReadCommitted);
     Dicas = dicas_.get();
+    // Forms name the connection "FormDados.VConnection"; reading them finds it here.
+    TReader::AddGlobalComponent(this);
     // The application's hint settings: shown, yellow, after half a second,
     // for two and a half seconds, at once when moving between controls.
     if (Application) {
@@ -28,7 +31,7 @@ TFormDados::TFormDados(TComponent* owner) : TComponent(owner), dicas_(std::make_
     if (ConfiguraRelatorios) ConfiguraRelatorios(*this);
 }
 
-TFormDados::~TFormDados() = default;
+TFormDados::~TFormDados() { TReader::RemoveGlobalComponent(this); }
 
 QStringList TFormDados::ListaProtocolos() { return TZConnection::SupportedProtocols(); }
 

@@ -1,7 +1,11 @@
 // The shared data module: its connection, the login's protocol list, the
 // report settings hook and the application's balloon hints.
 #include "platform/controls/Forms.h"
+#include "platform/data/DB.h"
 #include "platform/data/ZConnection.h"
+#include "platform/data/ZDataset.h"
+#include "platform/streaming/Reader.h"
+#include "platform/streaming/TextForm.h"
 #include "velmora/app/DicasBalao.h"
 #include "velmora/app/FormDados.h"
 
@@ -67,4 +71,22 @@ TEST(FormDados, DicaApareceComoBalaoDepoisDaPausaESomeDepois)
     // Leaving the control for one without a hint arms nothing.
     realinput::PointerTo(&janela, QPoint(150, 80));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dados.Dicas->Alvo() == nullptr; }));
+}
+
+TEST(FormDados, UmaFormaQueNomeiaAConexaoDoModuloAReencontraAoSerLida)
+{
+    data::RegisterDataClasses();
+    TFormDados dados;
+    const QByteArray binario = streaming::ObjectsTextToBinary(
+        "object ZQuery1: TZQuery\n  Connection = FormDados.VConnection\nend\n");
+    TComponent dono(nullptr);
+    TReader leitor(binario);
+    leitor.SetRoot(&dono);
+    std::vector<TComponent*> lidos;
+    leitor.ReadComponents(&dono, nullptr, [&](TComponent* c) { lidos.push_back(c); });
+    ASSERT_EQ(lidos.size(), 1u);
+    auto* consulta = dynamic_cast<TZQuery*>(lidos[0]);
+    ASSERT_NE(consulta, nullptr);
+    EXPECT_EQ(consulta->Connection(), dados.VConnection);
+    EXPECT_TRUE(leitor.UnresolvedList().empty());
 }
