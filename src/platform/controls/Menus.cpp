@@ -141,11 +141,13 @@ void TMenuItem::BuildInto(QMenu* menu)
     }
     if (!items_.empty()) {
         QMenu* sub = menu->addMenu(caption_);
+        sub->setObjectName(Name());  // reachable by name, as language files name it
         sub->setEnabled(enabled_);
         for (TMenuItem* i : items_) i->BuildInto(sub);
         return;
     }
     QAction* a = menu->addAction(caption_);
+    a->setObjectName(Name());
     a->setEnabled(enabled_);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
@@ -175,10 +177,12 @@ void TMainMenu::BuildMenuBar(QMenuBar* bar)
         if (!top->Visible()) continue;
         if (top->Count() == 0) {
             QAction* a = bar->addAction(top->Caption());
+            a->setObjectName(top->Name());
             a->setEnabled(top->Enabled());
             QObject::connect(a, &QAction::triggered, a, Guarded([top] { top->Click(); }));
         } else {
             QMenu* m = bar->addMenu(top->Caption());
+            m->setObjectName(top->Name());
             m->setEnabled(top->Enabled());
             for (int j = 0; j < top->Count(); ++j) top->Items(j)->BuildInto(m);
         }

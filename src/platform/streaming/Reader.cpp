@@ -401,6 +401,25 @@ void TReader::ApplyValue(TObject* obj, const PropInfo* p, const StreamValue& v)
     }
 }
 
+namespace {
+std::vector<TComponent*>& GlobalComponents()
+{
+    static std::vector<TComponent*> globals;
+    return globals;
+}
+} // namespace
+
+void TReader::AddGlobalComponent(TComponent* c)
+{
+    if (c && std::find(GlobalComponents().begin(), GlobalComponents().end(), c) == GlobalComponents().end())
+        GlobalComponents().push_back(c);
+}
+
+void TReader::RemoveGlobalComponent(TComponent* c)
+{
+    std::erase(GlobalComponents(), c);
+}
+
 TComponent* TReader::FindByName(const QString& name) const
 {
     const QStringList parts = name.split(u'.');
@@ -417,6 +436,8 @@ TComponent* TReader::FindByName(const QString& name) const
     for (TComponent* o = root_ ? root_->Owner() : nullptr; !c && o; o = o->Owner())
         if (o->Name().compare(first, Qt::CaseInsensitive) == 0) c = o;
     if (!c && OnFindComponent) c = OnFindComponent(first);
+    for (TComponent* g : GlobalComponents())
+        if (!c && g->Name().compare(first, Qt::CaseInsensitive) == 0) c = g;
     for (qsizetype i = 1; c && i < parts.size(); ++i) c = c->FindComponent(parts[i]);
     return c;
 }

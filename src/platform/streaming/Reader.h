@@ -42,6 +42,11 @@ public:
 
     NameHandler OnSetName;
     GlobalFinder OnFindComponent;
+
+    // Components that live for the whole run (a shared data module) and that
+    // streams name as "Module.Component"; every reader finds them by name.
+    static void AddGlobalComponent(TComponent* c);
+    static void RemoveGlobalComponent(TComponent* c);
     MethodFinder OnFindMethod;
 
     // Signature, then the root: read into `root` when given (it keeps its identity

@@ -23,7 +23,6 @@
 #include <QShowEvent>
 
 TFormProjeto* FormProjeto = nullptr;
-int IdiomaInterface = 1046;
 
 namespace {
 std::unique_ptr<TBitmap> Bitmap(const QImage& img)

@@ -28,13 +28,16 @@ bool AsRoot() { return geteuid() == 0; }
 QString Root()
 {
     static const QString root = [] {
-        QString inTree = QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/data/servers");
+#ifndef VELMORA_DBTEST_DIR
+#define VELMORA_DBTEST_DIR "tests/platform/data"  // a test program elsewhere names its own, so two can run at once
+#endif
+        QString inTree = QStringLiteral(VELMORA_BINARY_DIR "/" VELMORA_DBTEST_DIR "/servers");
         QDir().mkpath(inTree);
         if (!AsRoot()) return inTree;
         QProcess p;
         p.start("runuser", {"-u", "nobody", "--", "test", "-x", inTree});
         if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return inTree;
-        QString tmp = QStringLiteral("/tmp/velmora-dbtest-%1").arg(qHash(QStringLiteral(VELMORA_BINARY_DIR)), 0, 16);
+        QString tmp = QStringLiteral("/tmp/velmora-dbtest-%1").arg(qHash(QStringLiteral(VELMORA_BINARY_DIR "/" VELMORA_DBTEST_DIR)), 0, 16);
         QDir().mkpath(tmp);
         return tmp;
     }();

@@ -43,7 +43,9 @@ struct Inicio : ::testing::Test {
     {
         LiberaJanelas();
         ExecutaLacoRotina = [] { return QApplication::exec(); };
+        LoginRotina = loginAnterior;
     }
+    std::function<bool()> loginAnterior = LoginRotina;
 };
 } // namespace
 
@@ -122,6 +124,12 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
         bool splashVisivel = false, projetoVisivel = false, splashSaiu = false, liberado = false;
         QString titulo, tituloSuperficie;
     } visto;
+    bool logou = false;
+    LoginRotina = [&] {
+        // The login comes right after the data module, before the splash.
+        logou = FormDados && !BoxEntrada && !FormProjeto;
+        return true;
+    };
     ExecutaLacoRotina = [&] {
         visto.progresso = BoxEntrada ? BoxEntrada->Progresso->value() : -1;
         visto.titulo = Application->Title();
@@ -135,6 +143,7 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
         return 7;
     };
     EXPECT_EQ(ExecutaPrograma(), 7);
+    EXPECT_TRUE(logou);
     EXPECT_EQ(visto.progresso, 10);
     EXPECT_TRUE(visto.splashVisivel);
     EXPECT_TRUE(visto.projetoVisivel);
@@ -148,6 +157,21 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
 
     EXPECT_EQ(FormDados, nullptr);
     for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
+}
+
+TEST_F(Inicio, LoginCanceladoTerminaComZeroSemCriarOuMostrarOutraJanela)
+{
+    LoginRotina = [] { return false; };
+    bool laco = false;
+    ExecutaLacoRotina = [&] {
+        laco = true;
+        return 7;
+    };
+    EXPECT_EQ(ExecutaPrograma(), 0);
+    EXPECT_FALSE(laco);
+    EXPECT_EQ(FormDados, nullptr);
+    for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 TEST(Traducoes, DialogosDoQtFalamOIdiomaDaInterface)

@@ -5,6 +5,8 @@
 #include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
 #include "platform/dbcontrols/Registration.h"
+#include "platform/i18n/ControladorIdioma.h"
+#include "platform/i18n/Idiomas.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/DesignerRegistration.h"
@@ -16,6 +18,8 @@
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
+#include "velmora/app/Idioma.h"
+#include "velmora/app/Modal.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
@@ -30,9 +34,11 @@
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QApplication>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QLibraryInfo>
@@ -41,6 +47,7 @@
 #include <cstdio>
 
 std::function<int()> ExecutaLacoRotina = [] { return QApplication::exec(); };
+std::function<bool()> LoginRotina = [] { return FormDados->DataModuleCreate(); };
 
 namespace {
 // Set only by --screenshot: a look at the screen while the splash is still up,
@@ -56,6 +63,7 @@ T* Cria(T*& referencia, std::vector<CriacaoInicial>& feitas)
     const int antes = ProgressoAtual();
     referencia = new T();
     referencia->setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
+    i18n::AnexaControlador(referencia);
     feitas.push_back({referencia->objectName(), antes});
     return referencia;
 }
@@ -147,10 +155,18 @@ void IniciaAplicacao()
     controls::InstallScriptDialogs();
 }
 
-std::vector<CriacaoInicial> CriaJanelas()
+std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
 {
     std::vector<CriacaoInicial> feitas;
     FormDados = new TFormDados();
+    if (login && !login()) {
+        FreeAndNil(FormDados);
+        return feitas;
+    }
+    // Qt's own dialogs follow the language the login chose, and so do the
+    // program's dialogs made later.
+    if (login) CarregaTraducoesQt();
+    i18n::AnexaControladoresAoMostrar();
     feitas.push_back({FormDados->Name(), -1});
 
     Cria(BoxEntrada, feitas);
@@ -159,6 +175,7 @@ std::vector<CriacaoInicial> CriaJanelas()
     AvancaProgresso();  // 1
 
     Cria(FormProjeto, feitas)->setAttribute(Qt::WA_QuitOnClose, true);
+    i18n::AnexaControlador(FormProjeto, {}, FormProjeto->Dono);  // its menus and palette are components
     LigaFimDaEntrada(BoxEntrada);
     Cria(FormParametrosValores, feitas);
     QString valoresIlegiveis;
@@ -189,6 +206,9 @@ std::vector<CriacaoInicial> CriaJanelas()
         FormMensagens->AdicionaMensagem(QStringLiteral("P_ParametrosDados.cds: os valores dos parâmetros não puderam ser lidos; "
                                                        "ficam os valores padrão. ")
                                         + valoresIlegiveis);
+    // What the language files could not give is listed for the person to see.
+    for (const QString& problema : i18n::Idiomas().TomaProblemas())
+        FormMensagens->AdicionaMensagem(QStringLiteral("Idioma: ") + problema);
     return feitas;
 }
 
@@ -223,7 +243,7 @@ int ExecutaPrograma()
 {
     RegistraClasses();
     IniciaAplicacao();
-    CriaJanelas();
+    if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
@@ -247,6 +267,10 @@ OpcoesExecucao LeOpcoes(const QStringList& argumentos)
             o.Captura = argumentos[++i];
         else if (a == QLatin1String("--quit-when-idle"))
             o.SairQuandoOcioso = true;
+        else if (a == QLatin1String("--language-template") && i + 1 < argumentos.size())
+            o.ModeloIdioma = argumentos[++i];
+        else if (a == QLatin1String("--answer-login") && i + 1 < argumentos.size())
+            o.RespostaLogin = argumentos[++i];
         else if (a == QLatin1String("--convert")) {
             o.Converter = true;
             if (i + 2 < argumentos.size()) {
@@ -275,6 +299,35 @@ void SaiQuandoOcioso()
         // design surface answers a window close with its own close protocol.
         QCoreApplication::exit(0);
     }));
+}
+
+// The login, answered as a person would: "ok" presses OK on what it shows
+// (on a first start, the embedded database), "cancel" presses Cancel. The
+// dialog is saved first as FILE-login.png when a screenshot was asked for.
+void RespondeLogin(const QString& resposta, const QString& captura)
+{
+    // Nobody is there to read an error box: failures go to the error output.
+    FalhaLoginRotina = [](const QString& texto) { std::fprintf(stderr, "login: %s\n", qPrintable(texto)); };
+    auto anterior = std::make_shared<std::function<int(QDialog&)>>(ExecutaModalRotina);
+    ExecutaModalRotina = [anterior, resposta, captura](QDialog& d) {
+        auto* login = qobject_cast<TfrmLogin*>(&d);
+        if (!login) return (*anterior)(d);
+        // This routine is gone once replaced: only locals from here on.
+        const auto seguinte = anterior;
+        const QString r = resposta, c = captura;
+        ExecutaModalRotina = *seguinte;
+        QTimer::singleShot(0, login, [login, resposta = r, captura = c] {
+            std::fputs("login\n", stdout);
+            std::fflush(stdout);
+            if (!captura.isEmpty()) {
+                QString arquivo = captura;
+                if (arquivo.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) arquivo.chop(4);
+                login->grab().save(arquivo + QStringLiteral("-login.png"), "PNG");
+            }
+            if (resposta == QLatin1String("cancel") || !login->SpeedButton2Click()) login->SpeedButton1->click();
+        });
+        return (*seguinte)(d);
+    };
 }
 
 bool GravaTela(const QString& arquivo)
@@ -325,6 +378,31 @@ int ExecutaConversao(const OpcoesExecucao& opcoes)
     return codigo;
 }
 
+int EscreveModeloIdioma(const QString& arquivo)
+{
+    RegistraClasses();
+    IniciaAplicacao();
+    i18n::ArquivoIdioma modelo;
+    modelo.Id = 1046;
+    modelo.Nome = QStringLiteral("Português (Brasil)");
+    {
+        TfrmLogin login(nullptr);
+        modelo.Secoes.insert(login.objectName(), i18n::ExtraiTextos(&login));
+    }
+    CriaJanelas();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (i18n::TControladorIdioma::De(w))
+            modelo.Secoes.insert(w->objectName(), i18n::ExtraiTextos(w, w == FormProjeto ? FormProjeto->Dono : nullptr));
+    LiberaJanelas();
+    modelo.Secoes.insert(QLatin1String(i18n::SecaoConstantes), {});
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(i18n::EscreveArquivoIdioma(modelo)) < 0) {
+        std::fprintf(stderr, "velmora: %s: %s\n", qPrintable(arquivo), qPrintable(f.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
 namespace velmora {
 int RunVelmora(int argc, char** argv)
 {
@@ -337,9 +415,12 @@ int RunVelmora(int argc, char** argv)
     }
     TQtApplication app(argc, argv);
     const OpcoesExecucao opcoes = LeOpcoes(QApplication::arguments().mid(1));
+    if (!opcoes.ModeloIdioma.isEmpty()) return EscreveModeloIdioma(opcoes.ModeloIdioma);
     ArgumentosPrograma = opcoes.Argumentos;
     if (opcoes.SairQuandoOcioso) SaiQuandoOcioso();
     if (!opcoes.Captura.isEmpty()) CapturaTela(opcoes.Captura);
+    if (!opcoes.RespostaLogin.isEmpty() || opcoes.SairQuandoOcioso || !opcoes.Captura.isEmpty())
+        RespondeLogin(opcoes.RespostaLogin.isEmpty() ? QStringLiteral("ok") : opcoes.RespostaLogin, opcoes.Captura);
     return ExecutaPrograma();
 }
 } // namespace velmora

@@ -26,9 +26,15 @@ void IniciaAplicacao();
 // Qt's own dialogs in the interface language (Portuguese unless 1033).
 void CarregaTraducoesQt();
 
-// Creates the data module, the splash and every long-lived window, in order,
-// advancing the splash ten times; returns what was created, in order.
-std::vector<CriacaoInicial> CriaJanelas();
+// Creates the data module, runs `login` (when given), then the splash and
+// every long-lived window, in order, advancing the splash ten times; returns
+// what was created, in order. When the login answers false (cancelled)
+// nothing else is created and the result is empty.
+std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login = {});
+
+// The data module's login, run by the program's start (not by tests that make
+// the windows themselves). Replaceable.
+extern std::function<bool()> LoginRotina;
 
 // Frees every long-lived object, last created first, and clears the globals.
 void LiberaJanelas();
@@ -43,11 +49,16 @@ int ExecutaPrograma();
 // Options used only to observe the program from outside:
 //   --screenshot FILE   save the screen once start-up is over, then quit
 //   --quit-when-idle    print "idle" when the loop first waits, then quit
-// and one that runs instead of the program:
+//   --answer-login A    print "login" when the login shows, then press OK
+//                       (A = ok, the default of the two options above) or Cancel (A = cancel)
+// and those that run instead of the program:
+//   --language-template FILE   write every window's translatable texts as a language file
 //   --convert IN OUT    form file to text or back, by OUT's extension
 struct OpcoesExecucao {
     QString Captura;
     bool SairQuandoOcioso = false;
+    QString ModeloIdioma;   // --language-template FILE
+    QString RespostaLogin;  // "ok", "cancel" or empty (a person answers)
     bool Converter = false;
     QString ConverteDe, ConvertePara;  // both empty when --convert lacks them
     QStringList Argumentos;  // what is left, the form file first
@@ -55,6 +66,8 @@ struct OpcoesExecucao {
 OpcoesExecucao LeOpcoes(const QStringList& argumentos);
 // Runs --convert; the exit code (0, 1 on a failed conversion, 2 on bad usage).
 int ExecutaConversao(const OpcoesExecucao& opcoes);
+// Writes the windows' own texts (the default language) as a language file; the exit code.
+int EscreveModeloIdioma(const QString& arquivo);
 
 namespace velmora {
 int RunVelmora(int argc, char** argv);

@@ -1,0 +1,101 @@
+#include "Idiomas.h"
+
+#include <QDir>
+
+namespace i18n {
+
+TGerenteIdiomas::TGerenteIdiomas() = default;
+
+TGerenteIdiomas& TGerenteIdiomas::Instancia()
+{
+    static TGerenteIdiomas* gerente = new TGerenteIdiomas();  // lives as long as the process
+    return *gerente;
+}
+
+void TGerenteIdiomas::DefinePadrao(int id, const QString& nome)
+{
+    const bool eraPadrao = atual_ == padrao_.Id;
+    padrao_ = {id, nome};
+    if (eraPadrao) atual_ = id;
+}
+
+void TGerenteIdiomas::ProcuraArquivos(const QString& pasta)
+{
+    arquivos_.clear();
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable, QDir::Name))
+        RegistraArquivo(dir.filePath(nome));
+    if (!Conhece(atual_)) DefineAtual(padrao_.Id);
+}
+
+bool TGerenteIdiomas::RegistraArquivo(const QString& caminho)
+{
+    ArquivoIdioma a;
+    if (!LeArquivoIdioma(caminho, a, problemas_)) return false;
+    if (Conhece(a.Id)) {
+        problemas_ << QStringLiteral("%1: o idioma %2 já foi lido de outro arquivo")
+                          .arg(QDir(caminho).dirName()).arg(a.Id);
+        return false;
+    }
+    arquivos_.push_back(std::move(a));
+    return true;
+}
+
+std::vector<Idioma> TGerenteIdiomas::Idiomas() const
+{
+    std::vector<Idioma> lista{padrao_};
+    for (const ArquivoIdioma& a : arquivos_) lista.push_back({a.Id, a.Nome});
+    return lista;
+}
+
+bool TGerenteIdiomas::Conhece(int id) const
+{
+    if (id == padrao_.Id) return true;
+    for (const ArquivoIdioma& a : arquivos_)
+        if (a.Id == id) return true;
+    return false;
+}
+
+void TGerenteIdiomas::DefineAtual(int id)
+{
+    if (!Conhece(id)) id = padrao_.Id;
+    if (id == atual_) return;
+    atual_ = id;
+    emit IdiomaMudou(id);
+}
+
+const ArquivoIdioma* TGerenteIdiomas::ArquivoAtual() const
+{
+    if (atual_ == padrao_.Id) return nullptr;
+    for (const ArquivoIdioma& a : arquivos_)
+        if (a.Id == atual_) return &a;
+    return nullptr;
+}
+
+Entradas TGerenteIdiomas::Secao(const QString& janela) const
+{
+    const ArquivoIdioma* a = ArquivoAtual();
+    return a ? a->Secoes.value(janela) : Entradas{};
+}
+
+QString TGerenteIdiomas::Constante(const QString& nome, const QString& padrao) const
+{
+    if (const ArquivoIdioma* a = ArquivoAtual())
+        for (const auto& [chave, valor] : a->Secoes.value(QLatin1String(SecaoConstantes)))
+            if (chave == nome) return valor;
+    return padrao;
+}
+
+QStringList TGerenteIdiomas::TomaProblemas()
+{
+    QStringList p;
+    p.swap(problemas_);
+    return p;
+}
+
+void TGerenteIdiomas::AnotaProblema(const QString& texto)
+{
+    if (!problemas_.contains(texto)) problemas_ << texto;
+}
+
+} // namespace i18n

@@ -1,0 +1,38 @@
+#pragma once
+// The login's connection profiles: one per database family, kept in
+// "velmora.ini" (section "BancoDataBase") with the last login name and the
+// interface language. Never a password.
+#include <QString>
+#include <array>
+
+enum class TPerfil { Nenhum = -1, Oracle, SQLite, Firebird, PostgreSQL, MySQL, MsSql };
+
+struct TDadosPerfil {
+    QString Host, Database, Login, Esquema;
+    int Porta = 0;
+};
+
+struct TPerfisConexao {
+    std::array<TDadosPerfil, 6> Perfis;
+    QString vUser = QStringLiteral("a");
+    int Idioma = 0;
+
+    TDadosPerfil& operator[](TPerfil p) { return Perfis[size_t(p)]; }
+    const TDadosPerfil& operator[](TPerfil p) const { return Perfis[size_t(p)]; }
+};
+
+// The profile a protocol belongs to ("sybase", "ado" and unknown ones: none).
+TPerfil PerfilDoProtocolo(const QString& protocolo);
+bool PerfilTemPorta(TPerfil p);    // every profile but SQL Server
+bool PerfilTemEsquema(TPerfil p);  // Oracle, PostgreSQL, SQL Server
+
+// The SQLite database a first start connects to: the bundled demo when the
+// program ships one, else an empty database in the user's data folder.
+QString BancoDemonstracao();
+
+// Reads every profile, vUser and Idioma; a missing key (or file) gives its
+// default. `demo` is the SQLite database used when LiteSqlDatabase is missing.
+TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo = BancoDemonstracao());
+// Writes every profile key, vUser and Idioma; false with `erro` set when the
+// file cannot be written.
+bool GravaPerfis(const QString& caminhoIni, const TPerfisConexao& perfis, QString& erro);
