@@ -4,6 +4,8 @@
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/startup/Startup.h"
 #include "platform/script/Scripter.h"
+#include "platform/report/filters/SaveFilters.h"
+#include "platform/report/preview/Preview.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -211,4 +213,29 @@ TEST(BibliotecasScript, TodasAsUnidadesDosFormulariosCompilamSemPedir)
     scripter->SourceCode()->SetText("begin WriteLn(IntToStr(crHourGlass)); end.");
     scripter->Execute();
     EXPECT_EQ(saida, "255 6 1\n-11\n");
+}
+
+// The data module's report settings: the save filters users pick by name and
+// the preview's caption, modality and send command.
+TEST(BibliotecasScript, ModuloDeDadosTrazOsFiltrosEOPreviewDoPrograma)
+{
+    RegistraClasses();
+    auto* dados = new TFormDados();
+    QStringList nomes;
+    for (report::SaveFilter* f : report::SaveFilters()) nomes << f->displayName;
+    for (const char* nome : {"Formato RichText p/Word ou OpenOffice", "Página da Web", "Documento PDF", "Planilha OpenOffice/Excel"})
+        EXPECT_TRUE(nomes.contains(QString::fromUtf8(nome))) << nome << " in " << nomes.join(", ").toStdString();
+    EXPECT_NE(dados->FindComponent("Matricial"), nullptr);
+    EXPECT_TRUE(report::Preview().modal);
+    EXPECT_EQ(report::Preview().caption, QStringLiteral("Velmora Report Tool - www.velmora.org"));
+    QWidget* enviado = nullptr;
+    dados->RLPreviewSetup1Send = [&enviado](QWidget* w) { enviado = w; };
+    QWidget janela;
+    report::PageStorage paginas;
+    ASSERT_TRUE(report::Preview().send);
+    report::Preview().send(&janela, paginas);
+    EXPECT_EQ(enviado, &janela);
+    const int antes = int(report::SaveFilters().size());
+    dados->Free();
+    EXPECT_EQ(int(report::SaveFilters().size()), antes - 5);
 }

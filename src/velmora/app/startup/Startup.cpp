@@ -98,6 +98,7 @@ void RegistraClasses()
     RegisterToolComponents();
     dbcontrols::RegisterDbControlClasses();
     RegistraBibliotecasScript();
+    InstalaConfiguracaoRelatorios();
 }
 
 void RegistraBibliotecasScript()

@@ -19,6 +19,8 @@ struct CriacaoInicial {
 void RegistraClasses();
 // The script libraries of the platform units, loaded by every engine.
 void RegistraBibliotecasScript();
+// The report settings the data module sets up when it is created.
+void InstalaConfiguracaoRelatorios();
 
 // "Velmora - " followed by the maker's web address.
 QString TituloAplicacao();

@@ -1,0 +1,39 @@
+// The data module's report settings: the preview (modal, the program's
+// caption, the send command) and the save filters with the names users see.
+#include "Startup.h"
+
+#include "platform/report/ReportFilterComponents.h"
+#include "platform/report/preview/Preview.h"
+#include "velmora/app/Configuracao.h"
+#include "velmora/app/FormDados.h"
+
+void InstalaConfiguracaoRelatorios()
+{
+    TFormDados::ConfiguraRelatorios = [](TFormDados& dados) {
+        report::PreviewSettings& preview = report::Preview();
+        preview.modal = true;
+        preview.caption = QStringLiteral("Velmora Report Tool - ") + QString::fromUtf8(EnderecoWebFabricante);
+        TFormDados* modulo = &dados;
+        preview.send = [modulo](QWidget* janela, report::PageStorage&) {
+            if (FormDados == modulo && modulo->RLPreviewSetup1Send) modulo->RLPreviewSetup1Send(janela);
+        };
+        auto* rich = new TRLRichFilter(&dados);
+        rich->SetName(QStringLiteral("RLRichFilter1"));
+        rich->SetDisplayName(QStringLiteral("Formato RichText p/Word ou OpenOffice"));
+        auto* html = new TRLHTMLFilter(&dados);
+        html->SetName(QStringLiteral("RLHTMLFilter1"));
+        html->SetDocumentStyle(dsCSS2);
+        html->SetDisplayName(QStringLiteral("Página da Web"));
+        auto* pdf = new TRLPDFFilter(&dados);
+        pdf->SetName(QStringLiteral("RLPDFFilter1"));
+        pdf->SetFontEncoding(feNoEncoding);
+        pdf->SetDisplayName(QStringLiteral("Documento PDF"));
+        auto* xls = new TRLXLSFilter(&dados);
+        xls->SetName(QStringLiteral("RLXLSFilter1"));
+        xls->SetDisplayName(QStringLiteral("Planilha OpenOffice/Excel"));
+        auto* matricial = new TRLDraftFilter(&dados);
+        matricial->SetName(QStringLiteral("Matricial"));
+        matricial->SetEjectMethod(ejForceWithCode);
+        matricial->SetFormSize(fs80Cols);
+    };
+}
