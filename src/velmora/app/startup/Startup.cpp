@@ -25,6 +25,7 @@
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"
 #include "velmora/scripting/FormMensagens.h"
+#include "velmora/scripting/BibliotecasDialogos.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -85,6 +86,7 @@ void RegistraClasses()
     report::RegisterReportClasses();
     RegisterDesignerComponents();
     RegisterToolComponents();
+    RegistraBibliotecasDialogos();
 }
 
 QString TituloAplicacao()
