@@ -67,7 +67,8 @@ void TVerificacaoScript::Aplica(quint64 geracao, const script::CheckResult& r)
     emAndamento_ = false;
     if (geracao != geracao_) {
         // Typed on meanwhile: the marks would point at the wrong lines.
-        if (!espera_.isActive()) espera_.start(Pausa);
+        if (pendente_) VerificaAgora();
+        else if (!espera_.isActive()) espera_.start(Pausa);
         return;
     }
     editor_->markerDeleteAll(kMarcaErro);
