@@ -319,11 +319,15 @@ TEST_F(EditorScript, MarcaOErroDeCompilacaoNaLinha)
 
 TEST_F(EditorScript, DigitarDuranteAVerificacaoDeUmScriptGrande)
 {
-    // 50,000 lines with a mistake near the end; the check runs beside the
-    // window, so keys typed meanwhile are taken at once.
+    // 50,000 lines, handlers among long comments, with a mistake near the
+    // end; the check runs beside the window, so keys typed meanwhile are
+    // taken at once.
     QByteArray grande;
-    for (int i = 0; i < 12499; ++i)
+    for (int i = 0; i < 2499; ++i) {
         grande += "Procedure P" + QByteArray::number(i) + "(Sender);\nbegin\n  ShowMessage('x');\nend;\n";
+        for (int j = 0; j < 16; ++j) grande += "// " + QByteArray::number(j) + " comentario\n";
+    }
+    for (int j = 0; j < 16; ++j) grande += "{ " + QByteArray::number(j) + " }\n";
     grande += "begin\n  Erro := ;\nend.\n";
     const QString origem = Arquivo("grande.pas", grande);
     TCommonDialog::ExecuteRoutine = [&](TCommonDialog& d) {
