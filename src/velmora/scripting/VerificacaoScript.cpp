@@ -71,8 +71,12 @@ void TVerificacaoScript::Aplica(quint64 geracao, const script::CheckResult& r)
         else if (!espera_.isActive()) espera_.start(Pausa);
         return;
     }
+    // Only the line with the message, found by its mark (both move with the
+    // line as text is typed above it): clearing every line costs a pass over
+    // the whole text on the window's thread.
+    const int marcada = editor_->markerFindNext(0, 1u << kMarcaErro);
+    if (marcada >= 0) editor_->clearAnnotations(marcada);
     editor_->markerDeleteAll(kMarcaErro);
-    editor_->clearAnnotations();
     linhaErro_ = r.ok ? 0 : std::max(1, r.line);
     mensagemErro_ = r.ok ? QString() : QString::fromStdString(r.message);
     if (!r.ok) {

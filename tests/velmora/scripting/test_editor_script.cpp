@@ -315,6 +315,23 @@ TEST_F(EditorScript, MarcaOErroDeCompilacaoNaLinha)
             EXPECT_TRUE(editor->AdvMemo1->annotation(c.linha - 1).endsWith(QString::fromUtf8(c.mensagem))) << c.caso;
         EXPECT_EQ(editor->AdvMemo1->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), c.linha ? c.linha - 1 : -1);
     }
+
+    // Typed above the error, then the error fixed: the mark and its message
+    // follow the line and go with the fix, leaving none behind.
+    editor->CarregaLinhas({"begin", "  x := 1;", "end."});
+    EsperaVerificacao();
+    editor->AdvMemo1->setCursorPosition(0, 0);
+    realinput::KeyTo(editor->AdvMemo1, Qt::Key_Return);
+    EsperaVerificacao();
+    EXPECT_EQ(editor->Verificacao->LinhaErro(), 3);
+    EXPECT_EQ(editor->AdvMemo1->annotation(1), QString());
+    EXPECT_FALSE(editor->AdvMemo1->annotation(2).isEmpty());
+    editor->AdvMemo1->setCursorPosition(2, 0);
+    realinput::TypeTo(editor->AdvMemo1, QStringLiteral("//"));
+    EsperaVerificacao();
+    EXPECT_EQ(editor->Verificacao->LinhaErro(), 0);
+    for (int i = 0; i < editor->AdvMemo1->lines(); ++i) EXPECT_EQ(editor->AdvMemo1->annotation(i), QString()) << i;
+    EXPECT_EQ(editor->AdvMemo1->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), -1);
 }
 
 TEST_F(EditorScript, DigitarDuranteAVerificacaoDeUmScriptGrande)
