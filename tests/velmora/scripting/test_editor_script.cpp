@@ -368,3 +368,21 @@ TEST_F(EditorScript, DigitarDuranteAVerificacaoDeUmScriptGrande)
     EXPECT_EQ(editor->Verificacao->LinhaErro(), 49999);
     EXPECT_TRUE(editor->AdvMemo1->markersAtLine(49998) & (1u << TVerificacaoScript::kMarcaErro));
 }
+
+TEST_F(EditorScript, CompletaEMostraOsParametros)
+{
+    Mostra();
+    editor->AdvMemo1->setFocus();
+    // The word list is prepared beside the window: typing offers it once ready.
+    realinput::TypeTo(editor->AdvMemo1, QStringLiteral("ShowM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (editor->AdvMemo1->isListActive()) return true;
+        editor->AdvMemo1->autoCompleteFromAll();
+        return editor->AdvMemo1->isListActive();
+    }, 10000));
+    realinput::KeyTo(editor->AdvMemo1, Qt::Key_Return);
+    EXPECT_EQ(editor->AdvMemo1->text(), QStringLiteral("ShowMessage"));
+    realinput::TypeTo(editor->AdvMemo1, QStringLiteral("("));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_CALLTIPACTIVE) != 0; },
+                                5000));
+}
