@@ -31,6 +31,7 @@ private:
 SourceChecker::SourceChecker(const QStringList& componentNames)
 {
     for (const QString& n : componentNames) names_ << n.toLower();
+    names_ << QStringLiteral("form");  // a form scripter's name for its form
     // The tables the compiler fills on first use are filled here, on the
     // owning thread, so checks elsewhere only read them.
     ScriptHost warm(nullptr, nullptr);

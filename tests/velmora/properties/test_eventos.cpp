@@ -158,6 +158,10 @@ TEST_F(Eventos, OnClickNumScriptVazioEDepoisOutraVez)
     EXPECT_EQ(linhaCursor, 5);            // right after the skeleton
     EXPECT_EQ(selecaoEditor, QString());  // the search from there finds no later header
     EXPECT_EQ(alteracoes, 1);
+    // What was written runs: the statement at the end binds the handler.
+    s->Execute();
+    EXPECT_EQ(s->EventBindingCount(), 1);
+    s->ReleaseEventBindings();
 
     DuploClique(QStringLiteral("Button1"), QStringLiteral("OnClick"));
     EXPECT_EQ(Linhas(s), linhas);
@@ -189,6 +193,13 @@ TEST_F(Eventos, FormShowDaSuperficie)
     DuploClique(QStringLiteral("FormForma"), QStringLiteral("OnShow"));
     EXPECT_EQ(Linhas(s), QStringList({"Procedure FormShow(Sender);", "begin", "", "end;", "", "begin", "end.",
                                       "Form.OnShow:='FormShow';"}));
+    // In a new script the statement runs and binds the surface's own event.
+    s->SourceCode()->Clear();
+    DuploClique(QStringLiteral("FormForma"), QStringLiteral("OnShow"));
+    EXPECT_EQ(Linhas(s).last(), QStringLiteral("Form.OnShow:='FormShow';"));
+    s->Execute();
+    EXPECT_EQ(s->EventBindingCount(), 1);
+    s->ReleaseEventBindings();
 }
 
 TEST_F(Eventos, DoisScriptersRecebemOTextoDoUltimo)
