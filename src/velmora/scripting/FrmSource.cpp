@@ -1,5 +1,6 @@
 #include "FrmSource.h"
 #include "EstiloPascal.h"
+#include "RealceUrl.h"
 #include "VerificacaoScript.h"
 
 #include "platform/controls/ApplicationEvents.h"
@@ -154,6 +155,7 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     connect(spbNew, &QToolButton::clicked, this, Guarded([this] { spbNewClick(); }));
     connect(spbSave, &QToolButton::clicked, this, Guarded([this] { spbSaveClick(); }));
 
+    new TRealceUrl(AdvMemo1);
     Verificacao = new TVerificacaoScript(AdvMemo1, ComponentesDe(superficie), this);
     AdvMemo1->setFocus();
 }

@@ -386,3 +386,24 @@ TEST_F(EditorScript, CompletaEMostraOsParametros)
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_CALLTIPACTIVE) != 0; },
                                 5000));
 }
+
+TEST_F(EditorScript, EnderecosEmAzulSublinhados)
+{
+    Mostra();
+    editor->CarregaLinhas({"// veja http://exemplo.com.br/a?b=1 e", "begin", "end."});
+    const auto comIndicador = [&](int posicao) {
+        const long bits = long(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_INDICATORALLONFOR, long(posicao)));
+        return (bits & (1L << 8)) && (bits & (1L << 9));
+    };
+    const int inicio = int(QByteArray("// veja ").size());
+    EXPECT_FALSE(comIndicador(inicio - 1));
+    EXPECT_TRUE(comIndicador(inicio));
+    EXPECT_TRUE(comIndicador(inicio + int(QByteArray("http://exemplo.com.br/a?b=").size())));
+    EXPECT_FALSE(comIndicador(inicio + int(QByteArray("http://exemplo.com.br/a?b=1 ").size())));
+    // Typing in the middle of the address breaks it where the blank goes.
+    editor->AdvMemo1->setCursorPosition(0, inicio + 12);  // "http://exemp" | "lo.com.br..."
+    realinput::TypeTo(editor->AdvMemo1, QStringLiteral(" "));
+    EXPECT_TRUE(comIndicador(inicio + 1));
+    EXPECT_TRUE(comIndicador(inicio + 11));
+    EXPECT_FALSE(comIndicador(inicio + 14));
+}
