@@ -32,21 +32,25 @@ void TRealceUrl::Realca(int linhaDe, int linhaAte)
         editor_->SendScintilla(limpa ? QsciScintillaBase::SCI_INDICATORCLEARRANGE : QsciScintillaBase::SCI_INDICATORFILLRANGE,
                                de, tamanho);
     };
-    for (int linha = linhaDe; linha <= linhaAte; ++linha) {
-        const QString texto = editor_->text(linha);
-        // Positions as the editor counts them: bytes of UTF-8.
-        const long inicio = long(editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, linha));
-        const long tamanhoLinha = long(texto.toUtf8().size());
-        preenche(kCor, inicio, tamanhoLinha, true);
-        preenche(kSublinhado, inicio, tamanhoLinha, true);
-        if (!texto.contains(QLatin1String("://")) && !texto.contains(QLatin1String("www."), Qt::CaseInsensitive))
-            continue;
-        for (auto m = url.globalMatch(texto); m.hasNext();) {
-            const auto achado = m.next();
-            const long de = inicio + long(texto.left(achado.capturedStart()).toUtf8().size());
-            const long tamanho = long(achado.captured().toUtf8().size());
-            preenche(kCor, de, tamanho, false);
-            preenche(kSublinhado, de, tamanho, false);
-        }
+    // The touched lines as one piece of text: a whole file opened is one
+    // look for "://" and "www.", not a pass line by line.
+    const long inicio = long(editor_->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, linhaDe));
+    const long fim = long(editor_->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, linhaAte));
+    if (fim <= inicio) return;
+    preenche(kCor, inicio, fim - inicio, true);
+    preenche(kSublinhado, inicio, fim - inicio, true);
+    const QString texto = editor_->text(int(inicio), int(fim));
+    if (!texto.contains(QLatin1String("://")) && !texto.contains(QLatin1String("www."), Qt::CaseInsensitive)) return;
+    // Positions as the editor counts them: bytes of UTF-8, counted as the matches go.
+    long bytes = inicio;
+    qsizetype lido = 0;
+    for (auto m = url.globalMatch(texto); m.hasNext();) {
+        const auto achado = m.next();
+        bytes += long(QStringView(texto).mid(lido, achado.capturedStart() - lido).toUtf8().size());
+        const long tamanho = long(achado.captured().toUtf8().size());
+        preenche(kCor, bytes, tamanho, false);
+        preenche(kSublinhado, bytes, tamanho, false);
+        bytes += tamanho;
+        lido = achado.capturedEnd();
     }
 }
