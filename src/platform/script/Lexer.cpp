@@ -38,14 +38,19 @@ std::vector<Token> Tokenize(const std::string& src)
             if (c == '/' && i + 1 < n && src[i + 1] == '/') { while (i < n && src[i] != '\n') ++i; continue; }
             if (c == '{') {
                 size_t at = i;
+                const int atLine = line;
+                const size_t atLineStart = lineStart;
                 while (i < n && src[i] != '}') { if (src[i] == '\n') { ++line; lineStart = i + 1; } ++i; }
-                if (i >= n) fail("Unterminated comment", at);
+                // reported where the comment opens, not at the end of the text
+                if (i >= n) { line = atLine; lineStart = atLineStart; fail("Unterminated comment", at); }
                 ++i; continue;
             }
             if (c == '(' && i + 1 < n && src[i + 1] == '*') {
                 size_t at = i; i += 2;
+                const int atLine = line;
+                const size_t atLineStart = lineStart;
                 while (i + 1 < n && !(src[i] == '*' && src[i + 1] == ')')) { if (src[i] == '\n') { ++line; lineStart = i + 1; } ++i; }
-                if (i + 1 >= n) fail("Unterminated comment", at);
+                if (i + 1 >= n) { line = atLine; lineStart = atLineStart; fail("Unterminated comment", at); }
                 i += 2; continue;
             }
             break;

@@ -17,7 +17,12 @@ struct Token {
     int64_t ival = 0;
     double rval = 0;
     int line = 1, col = 1;
-    bool is(const char* sym) const { return (kind == Tok::Sym || kind == Tok::Ident) && (kind == Tok::Sym ? text == sym : lower == sym); }
+    bool is(const char* sym) const
+    {
+        // the parser tries many words on each token: the first letter settles most
+        const std::string& s = kind == Tok::Sym ? text : lower;
+        return (kind == Tok::Sym || kind == Tok::Ident) && !s.empty() && s[0] == sym[0] && s == sym;
+    }
 };
 
 // Throws CompileError on a malformed token.

@@ -1,6 +1,9 @@
 // Declarations: program header, uses, const, type, var, routines and classes.
 #include "Parser.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace script {
 
 static const char* const kKeywords[] = {
@@ -13,8 +16,9 @@ static const char* const kKeywords[] = {
 bool Parser::isKeyword(const Token& t) const
 {
     if (t.kind != Tok::Ident) return false;
-    for (auto* k : kKeywords) if (t.lower == k) return true;
-    return false;
+    // asked for nearly every identifier: a hashed set, not a scan of the list
+    static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
+    return keywords.count(t.lower) != 0;
 }
 
 Parser::Parser(Program& prog, const std::string& source) : prog_(prog), toks_(Tokenize(source))

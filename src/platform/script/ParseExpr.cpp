@@ -1,6 +1,9 @@
 // Expressions: precedence, static typing of operators, constant folding.
 #include "Parser.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 namespace script {
 
 static bool IsStrLike(TypeP t) { return t->k == TK::Str || t->k == TK::Char; }
@@ -9,9 +12,14 @@ static bool IsIntLike(TypeP t) { return t->k == TK::Int || t->k == TK::Enum || t
 Expr* Parser::fold(Expr* e)
 {
     if (e->isConst()) return e;
-    bool allConst = false;
+    // Most nodes are of kinds that never fold (calls, variables...): each kind
+    // is looked at once per thread instead of through every cast below.
+    thread_local std::unordered_map<std::type_index, bool> foldableKind;
+    const std::type_index kind(typeid(*e));
+    if (auto it = foldableKind.find(kind); it != foldableKind.end() && !it->second) return e;
+    bool allConst = false, matched = false;
     auto allOf = [](std::initializer_list<Expr*> xs) { for (auto* x : xs) if (!x || !x->isConst()) return false; return true; };
-#define TRY2(T) if (auto* n = dynamic_cast<T*>(e)) allConst = allOf({n->a, n->b});
+#define TRY2(T) if (auto* n = dynamic_cast<T*>(e)) { matched = true; allConst = allOf({n->a, n->b}); goto decided; }
     TRY2(IntBin<OpAdd>) TRY2(IntBin<OpSub>) TRY2(IntBin<OpMul>) TRY2(IntBin<OpIDiv>) TRY2(IntBin<OpMod>)
     TRY2(IntBin<OpAnd>) TRY2(IntBin<OpOr>) TRY2(IntBin<OpXor>) TRY2(IntBin<OpShl>) TRY2(IntBin<OpShr>)
     TRY2(FloatBin<OpAdd>) TRY2(FloatBin<OpSub>) TRY2(FloatBin<OpMul>) TRY2(FloatBin<OpFDiv>)
@@ -19,25 +27,31 @@ Expr* Parser::fold(Expr* e)
     TRY2(FloatCmp<OpEq>) TRY2(FloatCmp<OpNe>) TRY2(FloatCmp<OpLt>) TRY2(FloatCmp<OpGt>) TRY2(FloatCmp<OpLe>) TRY2(FloatCmp<OpGe>)
     TRY2(StrCmp) TRY2(DynBin) TRY2(DynCmp) TRY2(BoolAnd) TRY2(BoolOr) TRY2(BoolXor) TRY2(SetBin)
 #undef TRY2
-    if (auto* n = dynamic_cast<IntNeg*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<FloatNeg*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<IntNot*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<BoolNot*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<ToFloatExpr*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<CoerceExpr*>(e)) allConst = n->a->isConst();
-    if (auto* n = dynamic_cast<StrConcat*>(e)) { allConst = true; for (auto* p : n->parts) allConst = allConst && p->isConst(); }
+    if (auto* n = dynamic_cast<IntNeg*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<FloatNeg*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<IntNot*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<BoolNot*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<ToFloatExpr*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<CoerceExpr*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
+    if (auto* n = dynamic_cast<StrConcat*>(e)) { matched = true; allConst = true; for (auto* p : n->parts) allConst = allConst && p->isConst(); goto decided; }
     if (auto* n = dynamic_cast<SetLiteral*>(e)) {
+        matched = true;
         allConst = true;
         for (auto& [a, b] : n->items) allConst = allConst && a->isConst() && (!b || b->isConst());
+        goto decided;
     }
     if (auto* n = dynamic_cast<BuiltinCall*>(e)) {
+        matched = true;
         static const char* impure[] = {"random", "now", "date", "time", "gettickcount", "randomize", "showmessage",
                                        "messagedlg", "inputbox", "inputquery", "writeln", "write", "sleep"};
         allConst = true;
-        for (auto* x : impure) if (ToLower(n->b->name) == x) allConst = false;
+        const std::string name = ToLower(n->b->name);
+        for (auto* x : impure) if (name == x) allConst = false;
         if (n->b->varMask) allConst = false;
         for (auto* a : n->args) allConst = allConst && a->isConst();
     }
+decided:
+    foldableKind.emplace(kind, matched);
     if (!allConst) return e;
     Ctx c;
     std::atomic<bool> stop{false};

@@ -221,6 +221,8 @@ struct HostNameExpr final : Expr {
     {
         if (root->Name().compare(name, Qt::CaseInsensitive) == 0) return Value::Host(root);
         TComponent* c = root->FindComponent(name);
+        // "Form" names the script's own form unless a component has that name
+        if (!c && name.compare(QLatin1String("Form"), Qt::CaseInsensitive) == 0) return Value::Host(root);
         if (!c) Raise("Exception", "Component '" + name.toStdString() + "' not found");
         return Value::Host(c);
     }
@@ -267,7 +269,7 @@ Expr* ScriptHost::Resolve(const std::string& name, std::vector<Expr*>* args, boo
 {
     std::string l = ToLower(name);
     QString qn = QString::fromStdString(name);
-    if (root_ && !hasArgs && (root_->Name().compare(qn, Qt::CaseInsensitive) == 0 || root_->FindComponent(qn))) {
+    if (root_ && !hasArgs && (root_->Name().compare(qn, Qt::CaseInsensitive) == 0 || root_->FindComponent(qn) || l == "form")) {
         auto* e = new HostNameExpr;
         e->root = root_;
         e->name = qn;

@@ -11,6 +11,12 @@
 #include "platform/rtti/PropAccess.h"
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/designer/RTDesigner.h"
+#include "platform/script/Scripter.h"
+#include "velmora/app/Modal.h"
+#include "velmora/scripting/FrmSource.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 namespace {
 constexpr int VK_DELETE = 0x2E;
@@ -59,7 +65,22 @@ void TFormProjeto::MWizardSql1Click()
     MarcaAlterada();
     TComponent* c = EditorPropriedades().ComponenteSelecionado();
     if (!c || !c->InheritsFrom(QStringLiteral("TatPascalScripter"))) return;
-    // The script editor joins with the script engine.
+    TatPascalFormScripter* ultimo = nullptr;
+    TComponent* superficie = FormForma;
+    if (superficie)
+        for (int i = 0; i < superficie->ComponentCount(); ++i)
+            if (auto* s = dynamic_cast<TatPascalFormScripter*>(superficie->Components(i))) ultimo = s;
+    if (!ultimo) {
+        QMessageBox caixa(QMessageBox::NoIcon, QApplication::applicationName(), TextoSemScripter, QMessageBox::Ok);
+        caixa.setObjectName(QStringLiteral("MensagemTexto"));
+        ExecutaModal(caixa);
+        return;
+    }
+    QStringList codigoFonte;
+    for (int i = 0; i < ultimo->SourceCode()->Count(); ++i) codigoFonte << ultimo->SourceCode()->Get(i);
+    auto editor = std::make_unique<TfrmSource>(superficie);
+    editor->CarregaLinhas(codigoFonte);
+    ExecutaModal(*editor);
 }
 
 void TFormProjeto::MEditarParametrosClick()

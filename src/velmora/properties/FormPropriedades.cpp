@@ -1,5 +1,6 @@
 #include "FormPropriedades.h"
 #include "platform/controls/ApplicationEvents.h"
+#include "AbaEventos.h"
 #include "PropriedadeTexto.h"
 
 #include "platform/controls/Dialogs.h"
@@ -136,6 +137,11 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     Tela->addTab(TabPropriedades, QStringLiteral("Properties"));
     Tela->addTab(TabEventos, QStringLiteral("Events"));
     Tela->addTab(TabCampos, QStringLiteral("Campos"));
+
+    auto* eventos = new QVBoxLayout(TabEventos);
+    eventos->setContentsMargins(0, 0, 0, 0);
+    AbaEventos = new TAbaEventos(this, TabEventos);
+    eventos->addWidget(AbaEventos);
 
     auto* props = new QVBoxLayout(TabPropriedades);
     props->setContentsMargins(0, 0, 0, 0);

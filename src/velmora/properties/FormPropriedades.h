@@ -122,6 +122,7 @@ public:
     QTabWidget* Tela = nullptr;
     QWidget* TabPropriedades = nullptr;
     QWidget* TabEventos = nullptr;
+    class TAbaEventos* AbaEventos = nullptr;  // the Events tab's list and its double-click
     QWidget* TabCampos = nullptr;
     QStatusBar* BarraStatus = nullptr;
     QComboBox* EComponentes = nullptr;

@@ -47,6 +47,8 @@ TEST(ScriptCompileErrors, NameLineColumnAndWhatWasExpected)
         {"begin\n  if True then\n    WriteLn('a')\n  else;\n  WriteLn(1 +);\nend.", 5, 14, "Illegal expression: \")\""},
         {"procedure P(var x: Integer); begin end;\nbegin\n  P(3);\nend.", 3, 5, "Variable identifier expected"},
         {"begin\n  WriteLn('open);\nend.", 2, 11, "Unterminated string"},
+        {"begin\n  WriteLn(1);\n  { open\n  WriteLn(2);\nend.", 3, 3, "Unterminated comment"},
+        {"begin\n  (* open\n\nend.", 2, 3, "Unterminated comment"},
         {"uses Nowhere;\nbegin end.", 1, 6, "Unknown unit 'Nowhere'"},
         {"function F(a: Integer): Integer; begin Result := a; end;\nbegin\n  F(1, 2);\nend.", 3, 3,
          "Wrong number of parameters specified for call to \"F\""},

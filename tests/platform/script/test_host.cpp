@@ -145,6 +145,12 @@ TEST_F(HostTest, ComponentsByNameWithNestedEnumAndSetProperties)
     EXPECT_EQ(out, "bold\nclient\nForm1 TTestControl\n");
 }
 
+TEST_F(HostTest, FormNamesTheScriptsOwnForm)
+{
+    Run("begin\n  WriteLn(Form.Name, ' ', form.ClassName);\nend.");
+    EXPECT_EQ(out, "Form1 TComponent\n");
+}
+
 TEST_F(HostTest, BadPropertyWriteFailsWithItsMessage)
 {
     EXPECT_THROW(Run("begin Button1.Nothing := 1; end."), EScriptError);

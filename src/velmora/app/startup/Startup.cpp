@@ -32,6 +32,7 @@
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"
 #include "velmora/scripting/FormMensagens.h"
+#include "velmora/scripting/BibliotecasDialogos.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
@@ -99,6 +100,7 @@ void RegistraClasses()
     dbcontrols::RegisterDbControlClasses();
     RegistraBibliotecasScript();
     InstalaConfiguracaoRelatorios();
+    RegistraBibliotecasDialogos();
 }
 
 void RegistraBibliotecasScript()
@@ -113,9 +115,8 @@ void RegistraBibliotecasScript()
     // published properties, or whose routines other libraries provide: the
     // uses clause accepts them all.
     for (const char* unidade :
-         {"RLReport", "UErro", "UPergunta", "UInformacao", "AppEvnts", "ComStrs", "dbcgrids", "DBCtrls", "Printers",
-          "VarUtils", "MidConst", "Midas", "ShellAPI", "DBGrids", "UAceitaNumero", "UAceitaNomeDescricao",
-          "UAceitaDocumento", "UAceitaData", "UAceitaCodigo", "UAceitaNumeroLote", "Mapi", "RLParser", "cDateTime",
+         {"RLReport", "AppEvnts", "ComStrs", "dbcgrids", "DBCtrls", "Printers", "VarUtils", "MidConst", "Midas",
+          "ShellAPI", "DBGrids", "Mapi", "RLParser", "cDateTime",
           "PgCSV", "RLUtils", "RLFeedBack", "RLFilters", "RLFindDialog", "RLMetaFile", "RLPreview", "RLPreviewForm",
           "RLPrintDialog", "RLPrinters", "RLSaveDialog", "RLTypes", "Outline"})
         script::RegisterUnitName(QString::fromLatin1(unidade), false);

@@ -1,0 +1,11 @@
+#include "LibraryArgs.h"
+#include "HostBridge.h"
+
+namespace script {
+
+qint64 ArgToInt(const QVariant& v) { return ToInt(FromQVariant(v)); }
+double ArgToFloat(const QVariant& v) { return ToFloat(FromQVariant(v)); }
+bool ArgToBool(const QVariant& v) { return ToBool(FromQVariant(v)); }
+QString ArgToStr(const QVariant& v) { return QString::fromStdString(ToStr(FromQVariant(v))); }
+
+} // namespace script

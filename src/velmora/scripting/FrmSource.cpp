@@ -1,0 +1,352 @@
+#include "FrmSource.h"
+#include "EstiloPascal.h"
+#include "RealceUrl.h"
+#include "VerificacaoScript.h"
+
+#include "platform/controls/ApplicationEvents.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/rtti/Exceptions.h"
+#include "platform/script/Scripter.h"
+#include "velmora/app/Modal.h"
+
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QFile>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::function<void(QPrinter&)> TfrmSource::PreparaImpressoraRotina;
+
+namespace {
+// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F).
+const char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                              0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+QStringList ComponentesDe(TComponent* superficie)
+{
+    QStringList nomes;
+    if (!superficie) return nomes;
+    nomes << superficie->Name();
+    for (int i = 0; i < superficie->ComponentCount(); ++i) nomes << superficie->Components(i)->Name();
+    return nomes;
+}
+} // namespace
+
+QString TfrmSource::DecodificaTexto(const QByteArray& bytes)
+{
+    QString texto;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    texto = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        texto.clear();
+        texto.reserve(bytes.size());
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            texto += QChar(b >= 0x80 && b < 0xA0 ? kCp1252[b - 0x80] : char16_t(b));
+        }
+    }
+    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+    texto.replace(QChar(0), QChar(0x2400));  // the NUL sign
+    return texto;
+}
+
+TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      superficie_(superficie)
+{
+    setObjectName(QStringLiteral("frmSource"));
+    setWindowTitle(QStringLiteral("Código Fonte"));
+    resize(760, 540);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    Barra = new QToolBar(this);
+    Barra->setObjectName(QStringLiteral("ToolBar1"));
+    raiz->addWidget(Barra);
+    SpeedButton5 = Botao("SpeedButton5", QStringLiteral("Fechar"), {});
+    SpeedButton5->setText(QStringLiteral("&Fechar"));
+    SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    spbCut = Botao("spbCut", QStringLiteral("Cortar"), QStringLiteral("edit-cut"));
+    spbCopy = Botao("spbCopy", QStringLiteral("Copiar"), QStringLiteral("edit-copy"));
+    spbPaste = Botao("spbPaste", QStringLiteral("Colar"), QStringLiteral("edit-paste"));
+    spbUndo = Botao("spbUndo", QStringLiteral("Desafazer"), QStringLiteral("edit-undo"));
+    spbRedo = Botao("spbRedo", QStringLiteral("Refazer"), QStringLiteral("edit-redo"));
+    SpeedButton1 = Botao("SpeedButton1", QStringLiteral("Procurar"), QStringLiteral("edit-find"));
+    SpeedButton2 = Botao("SpeedButton2", QStringLiteral("Substituir"), QStringLiteral("edit-find-replace"));
+    SpeedButton3 = Botao("SpeedButton3", QStringLiteral("Imprimir"), QStringLiteral("document-print"));
+    SpeedButton4 = Botao("SpeedButton4", QStringLiteral("Exportar  para HTML"), QStringLiteral("text-html"));
+    spbOpen = Botao("spbOpen", QStringLiteral("Abrir"), QStringLiteral("document-open"));
+    spbNew = Botao("spbNew", QStringLiteral("Limpa Tudo"), QStringLiteral("document-new"));
+    spbSave = Botao("spbSave", QStringLiteral("Salvar"), QStringLiteral("document-save"));
+
+    AdvMemo1 = new QsciScintilla(this);
+    AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
+    raiz->addWidget(AdvMemo1);
+    AdvPascalMemoStyler1 = new TEstiloPascal(AdvMemo1);
+    AdvMemo1->setLexer(AdvPascalMemoStyler1);
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::Monospace);
+    fonte.setPixelSize(13);
+    AdvMemo1->setFont(fonte);
+    AdvMemo1->setMarginType(0, QsciScintilla::NumberMargin);
+    AdvMemo1->setMarginsFont(fonte);
+    AdvMemo1->setMarginsForegroundColor(Qt::black);
+    AdvMemo1->setMarginWidth(0, QStringLiteral("00000"));
+    AdvMemo1->setMarginLineNumbers(0, true);
+    AdvMemo1->setMarginType(1, QsciScintilla::SymbolMargin);
+    AdvMemo1->setMarginWidth(1, 14);
+    AdvMemo1->setSelectionForegroundColor(Qt::white);
+    AdvMemo1->setSelectionBackgroundColor(QColor(0, 0, 128));
+    AdvMemo1->setEdgeMode(QsciScintilla::EdgeLine);
+    AdvMemo1->setEdgeColumn(80);
+    AdvMemo1->setEdgeColor(QColor(0xE2, 0xE2, 0xE2));  // 14869218
+    AdvMemo1->setTabWidth(4);
+    AdvMemo1->setIndentationsUseTabs(false);
+    AdvMemo1->setAutoIndent(false);
+    AdvMemo1->setWrapMode(QsciScintilla::WrapNone);
+    AdvMemo1->setCaretLineVisible(false);  // until the window is shown
+    AdvMemo1->setCaretLineBackgroundColor(QColor(0xFF, 0xFF, 0xE0));
+    AdvMemo1->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    AdvMemo1->setAutoCompletionSource(QsciScintilla::AcsAll);
+    AdvMemo1->setAutoCompletionThreshold(2);
+    AdvMemo1->setAutoCompletionCaseSensitivity(false);
+    AdvMemo1->setCallTipsStyle(QsciScintilla::CallTipsNoContext);
+    AdvMemo1->setUtf8(true);
+
+    dialogos_ = new TComponent(nullptr);
+    procurar = new TFindDialog(dialogos_);
+    procurar->SetName(QStringLiteral("procurar"));
+    AdvMemoFindReplaceDialog1 = new TReplaceDialog(dialogos_);
+    AdvMemoFindReplaceDialog1->SetName(QStringLiteral("AdvMemoFindReplaceDialog1"));
+    procurar->OnFind.Assign(QStringLiteral("procurarFind"), [this](QVariantList&) { Procurar(*procurar); });
+    AdvMemoFindReplaceDialog1->OnFind.Assign(QStringLiteral("AdvMemoFindReplaceDialog1Find"),
+                                             [this](QVariantList&) { Procurar(*AdvMemoFindReplaceDialog1); });
+    AdvMemoFindReplaceDialog1->OnReplace.Assign(QStringLiteral("AdvMemoFindReplaceDialog1Replace"), [this](QVariantList&) {
+        Substituir(AdvMemoFindReplaceDialog1->Options().Contains(frReplaceAll));
+    });
+    OpenDialog1 = new TOpenDialog(dialogos_);
+    OpenDialog1->SetDefaultExt(QStringLiteral("pas"));
+    OpenDialog1->SetFilter(QStringLiteral("Pascal files (*.pas)|*.pas|All files (*.*)|*.*"));
+    SaveDialog1 = new TSaveDialog(dialogos_);
+    SaveDialog2 = new TSaveDialog(dialogos_);
+    SaveDialog2->SetFilter(QStringLiteral("HTML files|*.htm|All files|*.*"));
+    PrinterSetupDialog1 = new TPrinterSetupDialog(dialogos_);
+
+    connect(SpeedButton5, &QToolButton::clicked, this, Guarded([this] { close(); }));
+    connect(spbCut, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->cut(); }));
+    connect(spbCopy, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->copy(); }));
+    connect(spbPaste, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->paste(); }));
+    connect(spbUndo, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->undo(); }));
+    connect(spbRedo, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->redo(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, Guarded([this] { SpeedButton4Click(); }));
+    connect(spbOpen, &QToolButton::clicked, this, Guarded([this] { spbOpenClick(); }));
+    connect(spbNew, &QToolButton::clicked, this, Guarded([this] { spbNewClick(); }));
+    connect(spbSave, &QToolButton::clicked, this, Guarded([this] { spbSaveClick(); }));
+
+    new TRealceUrl(AdvMemo1);
+    Verificacao = new TVerificacaoScript(AdvMemo1, ComponentesDe(superficie), this);
+    AdvMemo1->setFocus();
+}
+
+TfrmSource::~TfrmSource()
+{
+    procurar->CloseDialog();
+    AdvMemoFindReplaceDialog1->CloseDialog();
+    delete Verificacao;  // waits for a check still running
+    Verificacao = nullptr;
+    dialogos_->Free();
+}
+
+QToolButton* TfrmSource::Botao(const char* nome, const QString& dica, const QString& icone)
+{
+    auto* b = new QToolButton(Barra);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(dica);
+    b->setText(dica);
+    b->setAutoRaise(true);  // flat
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!icone.isEmpty()) {
+        b->setIcon(QIcon::fromTheme(icone, style()->standardIcon(QStyle::SP_FileIcon)));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    Barra->addWidget(b);
+    return b;
+}
+
+void TfrmSource::CarregaLinhas(const QStringList& linhas) { AdvMemo1->setText(linhas.join(QLatin1Char('\n'))); }
+
+QStringList TfrmSource::Linhas() const
+{
+    QString texto = AdvMemo1->text();
+    if (texto.isEmpty()) return {};
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto.split(QLatin1Char('\n'));
+}
+
+void TfrmSource::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    if (!TextoProcurado.isEmpty()) {
+        int linha = 0, coluna = 0;
+        AdvMemo1->getCursorPosition(&linha, &coluna);
+        const TFindOptions o = procurar->Options();
+        AdvMemo1->findFirst(TextoProcurado, false, o.Contains(frMatchCase), o.Contains(frWholeWord), false, true,
+                            linha, 0, true);
+    }
+    AdvMemo1->setCaretLineVisible(true);
+    Verificacao->VerificaAgora();
+}
+
+void TfrmSource::done(int resultado)
+{
+    // Every way of closing hands the text to the form scripters, once.
+    if (!escrito_ && superficie_) {
+        escrito_ = true;
+        const QStringList linhas = Linhas();
+        for (int i = 0; i < superficie_->ComponentCount(); ++i) {
+            auto* scripter = dynamic_cast<TatPascalFormScripter*>(superficie_->Components(i));
+            if (!scripter) continue;
+            TStrings* fonte = scripter->SourceCode();
+            fonte->BeginUpdate();
+            fonte->Clear();
+            for (const QString& l : linhas) fonte->Add(l);
+            fonte->EndUpdate();
+        }
+    }
+    QDialog::done(resultado);
+}
+
+bool TfrmSource::Procura(const QString& texto, bool maiusculas, bool palavraInteira, bool paraBaixo)
+{
+    if (texto.isEmpty()) return false;
+    int linha = 0, coluna = 0;
+    if (!paraBaixo && AdvMemo1->hasSelectedText()) {
+        int l2, c2;
+        AdvMemo1->getSelection(&linha, &coluna, &l2, &c2);
+        AdvMemo1->setCursorPosition(linha, coluna);
+    }
+    return AdvMemo1->findFirst(texto, false, maiusculas, palavraInteira, false, paraBaixo, -1, -1, true);
+}
+
+void TfrmSource::Procurar(TFindDialog& d)
+{
+    const TFindOptions o = d.Options();
+    if (!Procura(d.FindText(), o.Contains(frMatchCase), o.Contains(frWholeWord), o.Contains(frDown)))
+        TextoNaoEncontrado();
+}
+
+void TfrmSource::Substituir(bool todos)
+{
+    TReplaceDialog& d = *AdvMemoFindReplaceDialog1;
+    const TFindOptions o = d.Options();
+    const bool cs = o.Contains(frMatchCase), wo = o.Contains(frWholeWord);
+    if (d.FindText().isEmpty()) return;
+    if (todos) {
+        int quantos = 0;
+        AdvMemo1->beginUndoAction();
+        AdvMemo1->setCursorPosition(0, 0);
+        bool achou = AdvMemo1->findFirst(d.FindText(), false, cs, wo, false, true, 0, 0, false);
+        while (achou) {
+            AdvMemo1->replace(d.ReplaceText());
+            ++quantos;
+            achou = AdvMemo1->findNext();
+        }
+        AdvMemo1->endUndoAction();
+        if (!quantos) TextoNaoEncontrado();
+        return;
+    }
+    // The selection, when it is the text sought, is replaced; then the next.
+    const QString sel = AdvMemo1->selectedText();
+    if (!sel.isEmpty() && sel.compare(d.FindText(), cs ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+        int l1, c1, l2, c2;
+        AdvMemo1->getSelection(&l1, &c1, &l2, &c2);
+        AdvMemo1->replaceSelectedText(d.ReplaceText());
+        Q_UNUSED(l2);
+        Q_UNUSED(c2);
+    }
+    if (!Procura(d.FindText(), cs, wo, true)) TextoNaoEncontrado();
+}
+
+void TfrmSource::TextoNaoEncontrado()
+{
+    QMessageBox caixa(QMessageBox::NoIcon, windowTitle(), QStringLiteral("Texto Não Encontrado"), QMessageBox::Ok, this);
+    caixa.setObjectName(QStringLiteral("MensagemTexto"));
+    ExecutaModal(caixa);
+}
+
+void TfrmSource::SpeedButton1Click()
+{
+    if (AdvMemo1->hasSelectedText() && !AdvMemo1->selectedText().contains(QLatin1Char('\n')))
+        procurar->SetFindText(AdvMemo1->selectedText());
+    procurar->Execute();
+}
+
+void TfrmSource::SpeedButton2Click()
+{
+    if (AdvMemo1->hasSelectedText() && !AdvMemo1->selectedText().contains(QLatin1Char('\n')))
+        AdvMemoFindReplaceDialog1->SetFindText(AdvMemo1->selectedText());
+    AdvMemoFindReplaceDialog1->Execute();
+}
+
+void TfrmSource::SpeedButton3Click()
+{
+    if (!PrinterSetupDialog1->Execute()) return;
+    QsciPrinter impressora;
+    impressora.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    impressora.setWrapMode(QsciScintilla::WrapNone);
+    if (PreparaImpressoraRotina) PreparaImpressoraRotina(impressora);
+    impressora.printRange(AdvMemo1);
+}
+
+void TfrmSource::SpeedButton4Click()
+{
+    if (!SaveDialog2->Execute()) return;
+    QFile f(SaveDialog2->FileName());
+    // A failed export is not reported.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(TextoHtml(*AdvMemo1).toUtf8());
+}
+
+void TfrmSource::spbOpenClick()
+{
+    if (!OpenDialog1->Execute()) return;
+    QFile f(OpenDialog1->FileName());
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(OpenDialog1->FileName(), f.errorString()));
+    const QString texto = DecodificaTexto(f.readAll());
+    AdvMemo1->setText(texto);
+}
+
+void TfrmSource::spbNewClick()
+{
+    AdvMemo1->clear();
+    AdvMemo1->setCursorPosition(0, 0);
+}
+
+void TfrmSource::spbSaveClick()
+{
+    SaveDialog1->SetFileName(QStringLiteral(".pas"));
+    SaveDialog1->SetFilter(QStringLiteral("Pascal file (*.pas)|*.pas"));
+    if (!SaveDialog1->Execute()) return;
+    QFile f(SaveDialog1->FileName());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFilerError(QStringLiteral("Cannot create file \"%1\". %2").arg(SaveDialog1->FileName(), f.errorString()));
+    QByteArray dados;
+    for (const QString& l : Linhas()) dados += l.toUtf8() + '\n';
+    if (f.write(dados) != dados.size())
+        throw EFilerError(QStringLiteral("Cannot write file \"%1\". %2").arg(SaveDialog1->FileName(), f.errorString()));
+}
