@@ -117,6 +117,7 @@ private:
         band->pageBreaking = b->PageBreaking();
         band->autoExpand = b->AutoExpand();
         band->greenBar = b->GreenBarPrint();
+        band->completion = b->Completion();
         band->transparent = b->Transparent();
         band->color = ToQColor(b->Color()).rgb();
         band->columns = b->ColumnCount();

@@ -336,3 +336,26 @@ TEST_F(ReportEngine, GroupsMayStartPagesAndANextReportContinuesTheNumbering)
     EXPECT_EQ(Texts(pages->PageAt(2)), (QStringList{"Itens", "7", "8", "9", "Página 3/4"}));
     EXPECT_EQ(Texts(pages->PageAt(3)), (QStringList{"Itens", "1", "Item ação 1", "2", "Item ação 2", "Página 4/4"}));
 }
+
+TEST_F(ReportEngine, CompletionFillsTheRestOfThePageWithEmptyFrames)
+{
+    Db db(3);
+    auto q = db.Query("qryItens", "SELECT ID FROM ITENS ORDER BY ID");
+    ReportDef def;
+    def.name = "RLReport1";
+    def.dataSet = q.get();
+    Band& d = AddBand(def, "Det", BandKind::Detail, 100);
+    d.completion = true;
+    Add<ShapeItem>(d, "Moldura", {0, 0, 700, 100});
+    auto* id = Add<FieldItem>(d, "Id", {5, 5, 50, 16});
+    id->dataSet = q.get();
+    id->fieldName = "ID";
+    AddBand(def, "Rodape", BandKind::Footer, 47);
+    auto pages = Prepare(def);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->PageCount(), 1);
+    const Page p = pages->PageAt(0);
+    // 1046.9 px less a 47 px footer holds nine frames of 100, three of them with a record.
+    EXPECT_EQ(std::count_if(p.items.begin(), p.items.end(), [](const Primitive& x) { return x.kind == PrimitiveKind::Rectangle; }), 9);
+    EXPECT_EQ(Texts(p), (QStringList{"1", "2", "3"}));
+}

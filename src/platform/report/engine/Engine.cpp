@@ -265,10 +265,11 @@ void Engine::PrintBand(Band& b)
         y_ += h;
     }
     pageFresh_ = false;
+    if (b.kind == BandKind::Detail) lastDetail_ = &b;
     if (b.afterPrint) b.afterPrint();
 }
 
-void Engine::Draw(Band& b, const QPointF& at, double width, double height)
+void Engine::Draw(Band& b, const QPointF& at, double width, double height, bool texts)
 {
     Page& page = storage_.CurrentPage();
     const bool shade = b.greenBar && b.kind == BandKind::Detail && greenBar_ % 2 == 1;
@@ -281,6 +282,12 @@ void Engine::Draw(Band& b, const QPointF& at, double width, double height)
         back.brushColor = shade ? qRgb(224, 240, 224) : b.color;
         back.source = b.name;
         page.items.push_back(std::move(back));
+    }
+    if (!texts) {
+        // An empty copy: the band's lines and frames, nothing of the record.
+        for (auto& item : b.items)
+            if (dynamic_cast<ShapeItem*>(item.get())) item->Print(ctx_, at, height, page);
+        return;
     }
     for (auto& item : b.items) item->Print(ctx_, at, height, page);
     for (auto& item : b.items) item->AfterPrint();
@@ -328,6 +335,12 @@ void Engine::NewPage()
 void Engine::ClosePage()
 {
     FlushGrid();
+    if (lastDetail_ && lastDetail_->completion && lastDetail_->columns == 1)
+        while (y_ + lastDetail_->height <= bottom_ + 0.001) {
+            Draw(*lastDetail_, QPointF(left_, y_), width_, lastDetail_->height, false);
+            y_ += lastDetail_->height;
+        }
+    lastDetail_ = nullptr;
     for (Band* b : columnFooters_) {
         Draw(*b, QPointF(left_, y_), width_, b->height);
         y_ += b->height;

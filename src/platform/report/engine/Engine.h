@@ -21,7 +21,7 @@ private:
     void PrintDetailRow(Section& s, TDataSet* ds);
     void PrintBandsOf(Section& s, std::initializer_list<BandKind> kinds);
     void PrintBand(Band& b);
-    void Draw(Band& b, const QPointF& at, double width, double height);
+    void Draw(Band& b, const QPointF& at, double width, double height, bool texts = true);
     double HeightOf(Band& b);
     void NewPage();
     void ClosePage();
@@ -38,6 +38,7 @@ private:
     std::vector<Item*> accumulating_;
     double left_ = 0, top_ = 0, width_ = 0, bottom_ = 0, y_ = 0;
     bool pageOpen_ = false, pageFresh_ = false, firstPage_ = true;
+    Band* lastDetail_ = nullptr;  // the detail band printed last on this page
     int gridColumn_ = 0;
     double gridRowHeight_ = 0;
     int records_ = 0, greenBar_ = 0;

@@ -60,6 +60,7 @@ struct Band {
     bool pageBreaking = false;  // starts a new page
     bool autoExpand = false;    // grows to what its items need
     bool greenBar = false;      // alternate detail lines shaded
+    bool completion = false;    // fills the rest of each page with empty copies (printed forms)
     bool transparent = true;
     QRgb color = qRgb(255, 255, 255);
     int columns = 1;            // detail grids print records side by side
