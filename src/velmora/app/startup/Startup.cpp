@@ -2,6 +2,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
 #include "platform/data/DB.h"
+#include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/Registration.h"
 #include "platform/report/Report.h"
 #include "platform/script/Scripter.h"
@@ -190,6 +191,7 @@ int ExecutaPrograma()
     RegistraClasses();
     IniciaAplicacao();
     CriaJanelas();
+    dbcontrols::LanguageId = IdiomaInterface;  // the navigators' hints and the chart editor follow the login's language
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
