@@ -2,7 +2,7 @@
 // QSqlQueryModel of the same query: open and first paint, then page by page
 // to the end and back, each page painted. Each side runs in a child process
 // of its own so its memory is its own; the parent prints times, peak memory
-// above the start and the ratios.
+// above the start and the ratios. `bench_dbgrid 100000` runs a smaller table.
 #include "../support/BenchTiming.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
@@ -24,10 +24,11 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// The row count: 1,000,000 unless given as the first argument.
+int kRows = 1000000;
 const char* const kSql = "SELECT id, nome, qtd, preco, dia, obs FROM linhas";
 
-QString DbPath() { return QStringLiteral(VELMORA_BINARY_DIR "/bench/dbcontrols/linhas.db"); }
+QString DbPath() { return QStringLiteral(VELMORA_BINARY_DIR "/bench/dbcontrols/linhas%1.db").arg(kRows); }
 
 long StatusKb(const char* key)
 {
@@ -67,12 +68,18 @@ int Scroll(QTableView* view)
     for (;;) {
         const int before = bar->value(), max = bar->maximum();
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        // The view lays itself out and asks for more rows from the event loop, as it does for a person.
+        QApplication::processEvents();
         view->viewport()->repaint();
         ++pages;
+        if (qEnvironmentVariableIsSet("BENCH_TRACE") && pages % 200 == 0)
+            std::fprintf(stderr, "page %d value %d max %d rows %d more %d\n", pages, bar->value(), bar->maximum(),
+                         view->model()->rowCount(), int(view->model()->canFetchMore({})));
         if (bar->value() == before && bar->maximum() == max && !view->model()->canFetchMore({})) break;
     }
     while (bar->value() > 0) {
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QApplication::processEvents();
         view->viewport()->repaint();
         ++pages;
     }
@@ -143,7 +150,7 @@ struct Result {
 Result RunChild(const char* side)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(side)});
+    p.start(QCoreApplication::applicationFilePath(), {QString::number(kRows), QString::fromLatin1(side)});
     p.waitForFinished(-1);
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
     Result r;
@@ -158,7 +165,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1) return Child(QString::fromLatin1(argv[1]));
+    if (argc > 1) kRows = std::max(1, atoi(argv[1]));
+    if (argc > 2) return Child(QString::fromLatin1(argv[2]));
     MakeDatabase();
     const Result qt = RunChild("qsql"), ours = RunChild("grid");
     std::printf("%d rows, 6 columns, 800x1000 view (%d/%d pages, %d/%d rows shown)\n", kRows, qt.pages, ours.pages,

@@ -100,7 +100,11 @@ public:
     TDataSource* Source() const { return source_.get(); }
 
 protected:
-    void ActiveChanged() override { series_->CheckDataSource(); }
+    // Opening is followed by a data set change, which reads the points; a close clears them.
+    void ActiveChanged() override
+    {
+        if (!Active()) series_->CheckDataSource();
+    }
     void DataSetChanged() override { Refresh(); }
     void DataSetScrolled(int) override {}
     void LayoutChanged() override { series_->CheckDataSource(); }

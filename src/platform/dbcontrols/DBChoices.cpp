@@ -180,7 +180,14 @@ void TDBComboBox::Change()
 
 void TDBComboBox::DoExit()
 {
-    link_.Commit();
+    if (dbcontrols::LeavesForSibling(widget_)) {
+        try {
+            link_.Commit();
+        } catch (...) {
+            dbcontrols::RefocusLater(this);
+            throw;
+        }
+    }
     TComboBox::DoExit();
 }
 

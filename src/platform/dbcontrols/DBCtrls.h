@@ -7,8 +7,6 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/data/DB.h"
 
-class QLabel;
-
 namespace dbcontrols {
 
 // The link of a control that shows one field, with what editing needs on top
@@ -43,6 +41,13 @@ private:
 // Checks a text the user typed against a field: required, length, type. Throws
 // the field's message when it is refused; returns the value to write.
 QVariant CheckedValue(TField* f, const QString& text);
+// Whether a focus change leaves `w` for another control of its window (not
+// for another window, nor the window's deactivation): only then is a pending
+// change committed.
+bool LeavesForSibling(QWidget* w);
+// Gives the focus back to a control whose value was refused, once the event
+// that took it away is over.
+void RefocusLater(TWinControl* c);
 // The routine that asks the user to confirm a deletion; replaceable for tests.
 extern std::function<bool(const QString& question)> ConfirmRoutine;
 // The interface language for the texts these controls set themselves
@@ -88,7 +93,6 @@ protected:
 
 private:
     void DataChanged();
-    void EditingChanged();
     void UpdateData();
     void ShowText(const QString& s);
     int showing_ = 0;
@@ -115,7 +119,6 @@ public:
     void DoExit() override;
 
 protected:
-    void InitWidget(QWidget* w) override;
     void DataChanged();
     void UpdateData();
     int showing_ = 0;

@@ -70,8 +70,6 @@ QVariant CheckedValue(TField* f, const QString& text)
     return f->Convert(text);
 }
 
-// Keeps the focus in a control whose value was refused, once the event that
-// took it away is over.
 void RefocusLater(TWinControl* c)
 {
     if (!c->HasWidget()) return;
@@ -81,8 +79,6 @@ void RefocusLater(TWinControl* c)
     });
 }
 
-// Whether a focus change leaves `w` for another control of its window (and
-// not for another window or the window's deactivation).
 bool LeavesForSibling(QWidget* w)
 {
     QWidget* now = QApplication::focusWidget();
@@ -111,11 +107,10 @@ VCL_DEFINE_CLASS(TDBEdit, TCustomEdit, [](ClassBuilder<TDBEdit>& b) {
 TDBEdit::TDBEdit(TComponent* owner) : TEdit(owner)
 {
     link_.OnDataChange = [this] { DataChanged(); };
-    link_.OnEditingChange = [this] { EditingChanged(); };
     link_.OnUpdateData = [this] { UpdateData(); };
 }
 
-TDBEdit::~TDBEdit() { link_.OnDataChange = link_.OnEditingChange = link_.OnUpdateData = nullptr; }
+TDBEdit::~TDBEdit() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
 
 void TDBEdit::InitWidget(QWidget* w)
 {
@@ -150,8 +145,6 @@ void TDBEdit::DataChanged()
     // The edit format while the user works in the control, the display format otherwise.
     ShowText(focused_ && link_.CanModify() ? f->Text() : f->DisplayText());
 }
-
-void TDBEdit::EditingChanged() {}
 
 void TDBEdit::Reset()
 {
@@ -262,8 +255,6 @@ TDBMemo::TDBMemo(TComponent* owner) : TMemo(owner)
 }
 
 TDBMemo::~TDBMemo() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
-
-void TDBMemo::InitWidget(QWidget* w) { TMemo::InitWidget(w); }
 
 void TDBMemo::DataChanged()
 {

@@ -8,6 +8,8 @@
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/dbcontrols/Chart.h"
+#include "platform/dbcontrols/DBCtrls.h"
 #include "platform/rtti/PropAccess.h"
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/designer/RTDesigner.h"
@@ -139,7 +141,11 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
         insere(NovoItem(TextoSqlWizard, QStringLiteral("WizardSql2Click"), scCtrl | 'W', {}));
 
     if (eh("TChart") || eh("TDBChart"))
-        insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', {}));
+        insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', [this] {
+            // A confirmed edit changed the form: it asks to be saved like any other change.
+            dbcontrols::LanguageId = IdiomaInterface;
+            if (dbcontrols::EditChart(EditorPropriedades().ComponenteSelecionado(), IdiomaInterface)) MarcaAlterada();
+        }));
     else if (eh("TListBox"))
         insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U',
                         [this] { MEditarParametrosClick(); }));

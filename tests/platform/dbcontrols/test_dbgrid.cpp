@@ -184,4 +184,37 @@ TEST_F(GridWindow, NavigatorButtonsFollowTheState)
     dbcontrols::ConfirmRoutine = saved;
 }
 
+
+TEST_F(GridWindow, OptionsShapeTheViewAndMultiSelectPicksRecords)
+{
+    auto* grid = MakeGrid();
+    auto* nome = new TColumn;
+    nome->SetCollection(grid->Columns());
+    nome->SetFieldName(QStringLiteral("NOME"));
+    nome->Title()->SetCaption(QStringLiteral("Cliente"));
+    nome->SetWidth(150);
+    TColumn* saldo = grid->Columns()->Add();
+    saldo->SetFieldName(QStringLiteral("SALDO"));
+    saldo->SetReadOnly(true);
+    ShowForm();
+    query->Open();
+    QTableView* v = View(grid);
+    ASSERT_EQ(v->model()->columnCount(), 2) << "persistent columns only";
+    EXPECT_EQ(v->model()->headerData(0, Qt::Horizontal).toString(), "Cliente");
+    EXPECT_EQ(v->model()->headerData(1, Qt::Horizontal).toString(), "saldo") << "the field's label";
+    EXPECT_EQ(v->columnWidth(0), 150);
+    EXPECT_FALSE(v->model()->flags(v->model()->index(0, 1)) & Qt::ItemIsEditable) << "a read-only column";
+    EXPECT_TRUE(v->model()->flags(v->model()->index(0, 0)) & Qt::ItemIsEditable);
+
+    TDBGridOptions o = grid->Options();
+    grid->SetOptions(o.Exclude(dgTitles).Exclude(dgIndicator).Include(dgRowSelect).Include(dgMultiSelect));
+    EXPECT_FALSE(v->horizontalHeader()->isVisible());
+    EXPECT_FALSE(v->verticalHeader()->isVisible());
+    EXPECT_FALSE(grid->Options().Contains(dgEditing)) << "whole-row selection leaves editing off";
+    ClickCell(grid, 0, 0);
+    realinput::Click(v->viewport(), CellCenter(grid, 2, 0), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRecNos(), std::vector<int>({1, 3}));
+    EXPECT_EQ(query->RecNo(), 3);
+}
+
 } // namespace

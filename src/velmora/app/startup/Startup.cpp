@@ -4,6 +4,7 @@
 #include "platform/controls/Registration.h"
 #include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
+#include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/Registration.h"
 #include "platform/i18n/ControladorIdioma.h"
 #include "platform/i18n/Idiomas.h"
@@ -246,6 +247,7 @@ int ExecutaPrograma()
     RegistraClasses();
     IniciaAplicacao();
     if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
+    dbcontrols::LanguageId = IdiomaInterface;  // the navigators' hints and the chart editor follow the login's language
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
