@@ -116,7 +116,8 @@ public:
     enum class Kind { Bar, Line, Area, Pie, Point };
     virtual Kind SeriesKind() const = 0;
 
-    bool HasParent() const override { return true; }
+    // Written inside its chart; one without a chart is written with its owner's other components.
+    bool HasParent() const override { return chart_ != nullptr; }
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* c) override;
     void Notification(TComponent* c, TOperation op) override;

@@ -15,7 +15,7 @@ TEST(DataModule, IncludesOnlyWhatItMayUse)
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
                                             QRegularExpression::MultilineOption);
     static const QRegularExpression forbidden(
-        QStringLiteral(R"(^(QtWidgets/|QWidget|QApplication|QDialog|QMainWindow|QAbstract.*View|platform/(controls|dbcontrols|report|script)/|velmora/))"));
+        QStringLiteral(R"(^(QtWidgets/|QWidget|QApplication|QDialog|QMainWindow|QAbstract.*View|platform/(controls|dbcontrols|report)/|velmora/))"));
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();

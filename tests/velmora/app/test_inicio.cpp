@@ -229,12 +229,15 @@ TEST(BibliotecasScript, ModuloDeDadosTrazOsFiltrosEOPreviewDoPrograma)
     EXPECT_TRUE(report::Preview().modal);
     EXPECT_EQ(report::Preview().caption, QStringLiteral("Velmora Report Tool - www.velmora.org"));
     QWidget* enviado = nullptr;
+    TFormDados* anterior = FormDados;
+    FormDados = dados;
     dados->RLPreviewSetup1Send = [&enviado](QWidget* w) { enviado = w; };
     QWidget janela;
     report::PageStorage paginas;
     ASSERT_TRUE(report::Preview().send);
     report::Preview().send(&janela, paginas);
     EXPECT_EQ(enviado, &janela);
+    FormDados = anterior;
     const int antes = int(report::SaveFilters().size());
     dados->Free();
     EXPECT_EQ(int(report::SaveFilters().size()), antes - 5);

@@ -13,9 +13,9 @@ void InstalaConfiguracaoRelatorios()
         report::PreviewSettings& preview = report::Preview();
         preview.modal = true;
         preview.caption = QStringLiteral("Velmora Report Tool - ") + QString::fromUtf8(EnderecoWebFabricante);
-        TFormDados* modulo = &dados;
-        preview.send = [modulo](QWidget* janela, report::PageStorage&) {
-            if (FormDados == modulo && modulo->RLPreviewSetup1Send) modulo->RLPreviewSetup1Send(janela);
+        // The data module of the moment: the settings outlive any one of them.
+        preview.send = [](QWidget* janela, report::PageStorage&) {
+            if (FormDados && FormDados->RLPreviewSetup1Send) FormDados->RLPreviewSetup1Send(janela);
         };
         auto* rich = new TRLRichFilter(&dados);
         rich->SetName(QStringLiteral("RLRichFilter1"));
