@@ -93,10 +93,17 @@ TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
 {
     ModoEdicao();
     QWidget* w = FormForma->Widget();
+    // The window manager may still be placing the window: let it settle, and
+    // let the pointer come back so that placing does not count as a move.
+    QTest::qWait(300);
+    realinput::Move(w, QPoint(90, 90));
+    QApplication::processEvents();
     const QPoint inicio = w->pos();
     // A move that ends where it began changes nothing.
     w->move(inicio + QPoint(30, 0));
     w->move(inicio);
+    // A window manager reports the moves later, each on its own; let them all arrive.
+    QTest::qWait(300);
     QApplication::processEvents();
     editor.chamadas.clear();
     realinput::Move(w, QPoint(100, 100));
