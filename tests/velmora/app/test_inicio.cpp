@@ -6,6 +6,7 @@
 #include "platform/script/Scripter.h"
 #include "platform/report/filters/SaveFilters.h"
 #include "platform/report/preview/Preview.h"
+#include "velmora/dialogs/BoxMensagem.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -237,6 +238,14 @@ TEST(BibliotecasScript, ModuloDeDadosTrazOsFiltrosEOPreviewDoPrograma)
     ASSERT_TRUE(report::Preview().send);
     report::Preview().send(&janela, paginas);
     EXPECT_EQ(enviado, &janela);
+    // Without the mail feature the command says so instead of doing nothing.
+    dados->RLPreviewSetup1Send = nullptr;
+    QStringList ditos;
+    auto simples = MensagemSimplesRotina;
+    MensagemSimplesRotina = [&ditos](const QString& t) { ditos << t; };
+    report::Preview().send(&janela, paginas);
+    MensagemSimplesRotina = simples;
+    EXPECT_EQ(ditos.size(), 1);
     FormDados = anterior;
     const int antes = int(report::SaveFilters().size());
     dados->Free();

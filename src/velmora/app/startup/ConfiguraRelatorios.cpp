@@ -6,6 +6,7 @@
 #include "platform/report/preview/Preview.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
+#include "velmora/dialogs/BoxMensagem.h"
 
 void InstalaConfiguracaoRelatorios()
 {
@@ -16,6 +17,9 @@ void InstalaConfiguracaoRelatorios()
         // The data module of the moment: the settings outlive any one of them.
         preview.send = [](QWidget* janela, report::PageStorage&) {
             if (FormDados && FormDados->RLPreviewSetup1Send) FormDados->RLPreviewSetup1Send(janela);
+            else
+                MensagemSimplesRotina(QStringLiteral("O envio do relatório por e-mail ainda não está disponível. "
+                                                     "Salve o relatório e anexe o arquivo à sua mensagem."));
         };
         auto* rich = new TRLRichFilter(&dados);
         rich->SetName(QStringLiteral("RLRichFilter1"));
