@@ -256,10 +256,21 @@ public:
     const QVariantList& Keys() const { return keys_; }
     const QStringList& Texts() const { return texts_; }
     int IndexOfKey(const QVariant& key) const;
+    // The key of the row shown (the field's value when the control has one).
+    QVariant KeyValue() const { return keyValue_; }
+    void SetKeyValue(const QVariant& v);
 
 protected:
     virtual void ListChanged();
-    virtual void ListFilled() = 0;
+    // What the control holds: its field link, the list's texts, the row shown.
+    virtual dbcontrols::FieldLink& KeyLink() = 0;
+    virtual void ShowTexts(const QStringList& texts) = 0;
+    virtual void ShowIndex(int index) = 0;
+    // The field's value changed, the field asks for the key, the user picked a row.
+    void KeyDataChanged();
+    void KeyUpdateData();
+    void Picked(int index);
+    bool ShowingKey() const { return showing_ > 0; }
 
 private:
     class ListLink : public TDataLink {
@@ -274,10 +285,13 @@ private:
     private:
         TDBLookupControl* owner_;
     };
+    void ShowKey();
     ListLink listLink_{this};
     QString keyField_, listField_;
     QVariantList keys_;
     QStringList texts_;
+    QVariant keyValue_;
+    int showing_ = 0;
 };
 
 class TDBLookupComboBox : public TComboBox, public TDBLookupControl {
@@ -286,18 +300,12 @@ class TDBLookupComboBox : public TComboBox, public TDBLookupControl {
 public:
     explicit TDBLookupComboBox(TComponent* owner);
     ~TDBLookupComboBox() override;
-    QVariant KeyValue() const { return keyValue_; }
-    void SetKeyValue(const QVariant& v);
     void Click() override;
 
 protected:
-    void ListFilled() override;
-
-private:
-    void DataChanged();
-    void UpdateData();
-    QVariant keyValue_;
-    int showing_ = 0;
+    dbcontrols::FieldLink& KeyLink() override { return link_; }
+    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowIndex(int index) override { SetItemIndex(index); }
 };
 
 class TDBLookupListBox : public TListBox, public TDBLookupControl {
@@ -306,16 +314,10 @@ class TDBLookupListBox : public TListBox, public TDBLookupControl {
 public:
     explicit TDBLookupListBox(TComponent* owner);
     ~TDBLookupListBox() override;
-    QVariant KeyValue() const { return keyValue_; }
-    void SetKeyValue(const QVariant& v);
     void Click() override;
 
 protected:
-    void ListFilled() override;
-
-private:
-    void DataChanged();
-    void UpdateData();
-    QVariant keyValue_;
-    int showing_ = 0;
+    dbcontrols::FieldLink& KeyLink() override { return link_; }
+    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowIndex(int index) override { SetItemIndex(index); }
 };

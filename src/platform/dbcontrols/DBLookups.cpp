@@ -86,7 +86,41 @@ void TDBLookupControl::ListChanged()
             texts_ << ds->FieldValueAt(i, lf).toString();
         }
     }
-    ListFilled();
+    ++showing_;
+    ShowTexts(texts_);
+    ShowKey();
+    --showing_;
+}
+
+void TDBLookupControl::ShowKey()
+{
+    ++showing_;
+    ShowIndex(IndexOfKey(keyValue_));
+    --showing_;
+}
+
+void TDBLookupControl::SetKeyValue(const QVariant& v)
+{
+    keyValue_ = v;
+    ShowKey();
+}
+
+void TDBLookupControl::KeyDataChanged()
+{
+    dbcontrols::FieldLink& link = KeyLink();
+    if (link.StartingEdit()) return;
+    if (TField* f = link.Field()) keyValue_ = f->Value();
+    else if (link.DataSource()) keyValue_ = QVariant();
+    ShowKey();
+}
+
+void TDBLookupControl::KeyUpdateData() { KeyLink().Field()->SetValue(keyValue_); }
+
+void TDBLookupControl::Picked(int index)
+{
+    if (index < 0 || index >= keys_.size()) return;
+    const QVariant key = keys_[index];
+    WritePick(KeyLink(), [this, key] { keyValue_ = key; }, [this] { KeyDataChanged(); });
 }
 
 // ----- TDBLookupComboBox ------------------------------------------------------------------------
@@ -101,48 +135,17 @@ VCL_DEFINE_CLASS(TDBLookupComboBox, TWinControl, [](ClassBuilder<TDBLookupComboB
 TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TComboBox(owner)
 {
     SetStyle(csDropDownList);
-    link_.OnDataChange = [this] { DataChanged(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = [this] { KeyDataChanged(); };
+    link_.OnUpdateData = [this] { KeyUpdateData(); };
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
 
-void TDBLookupComboBox::ListFilled()
-{
-    ++showing_;
-    Items()->SetStrings(Texts());
-    SetItemIndex(IndexOfKey(keyValue_));
-    --showing_;
-}
-
-void TDBLookupComboBox::DataChanged()
-{
-    if (link_.StartingEdit()) return;
-    if (TField* f = link_.Field()) keyValue_ = f->Value();
-    else if (link_.DataSource()) keyValue_ = QVariant();
-    ++showing_;
-    SetItemIndex(IndexOfKey(keyValue_));
-    --showing_;
-}
-
-void TDBLookupComboBox::SetKeyValue(const QVariant& v)
-{
-    keyValue_ = v;
-    ++showing_;
-    SetItemIndex(IndexOfKey(v));
-    --showing_;
-}
-
 void TDBLookupComboBox::Click()
 {
-    if (!showing_ && ItemIndex() >= 0 && ItemIndex() < Keys().size()) {
-        const QVariant key = Keys()[ItemIndex()];
-        WritePick(link_, [this, key] { keyValue_ = key; }, [this] { DataChanged(); });
-    }
+    if (!ShowingKey()) Picked(ItemIndex());
     TComboBox::Click();
 }
-
-void TDBLookupComboBox::UpdateData() { link_.Field()->SetValue(keyValue_); }
 
 // ----- TDBLookupListBox -------------------------------------------------------------------------
 
@@ -155,48 +158,17 @@ VCL_DEFINE_CLASS(TDBLookupListBox, TCustomListBox, [](ClassBuilder<TDBLookupList
 
 TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TListBox(owner)
 {
-    link_.OnDataChange = [this] { DataChanged(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = [this] { KeyDataChanged(); };
+    link_.OnUpdateData = [this] { KeyUpdateData(); };
 }
 
 TDBLookupListBox::~TDBLookupListBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
 
-void TDBLookupListBox::ListFilled()
-{
-    ++showing_;
-    Items()->SetStrings(Texts());
-    SetItemIndex(IndexOfKey(keyValue_));
-    --showing_;
-}
-
-void TDBLookupListBox::DataChanged()
-{
-    if (link_.StartingEdit()) return;
-    if (TField* f = link_.Field()) keyValue_ = f->Value();
-    else if (link_.DataSource()) keyValue_ = QVariant();
-    ++showing_;
-    SetItemIndex(IndexOfKey(keyValue_));
-    --showing_;
-}
-
-void TDBLookupListBox::SetKeyValue(const QVariant& v)
-{
-    keyValue_ = v;
-    ++showing_;
-    SetItemIndex(IndexOfKey(v));
-    --showing_;
-}
-
 void TDBLookupListBox::Click()
 {
-    if (!showing_ && ItemIndex() >= 0 && ItemIndex() < Keys().size()) {
-        const QVariant key = Keys()[ItemIndex()];
-        WritePick(link_, [this, key] { keyValue_ = key; }, [this] { DataChanged(); });
-    }
+    if (!ShowingKey()) Picked(ItemIndex());
     TListBox::Click();
 }
-
-void TDBLookupListBox::UpdateData() { link_.Field()->SetValue(keyValue_); }
 
 // ----- TDBImage ---------------------------------------------------------------------------------
 

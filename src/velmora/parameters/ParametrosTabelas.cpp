@@ -132,7 +132,6 @@ void TParametrosTabelas::Inclui(const QString& nome, const QString& descricao, c
         }
     }
     dados->Close();
-    const int antes = dados->FieldDefs()->Count();
     try {
         dados->FieldDefs()->Add(nome, TipoDaColuna(tipo));
         if (TipoDaColuna(tipo) == ftUnknown)
@@ -140,7 +139,6 @@ void TParametrosTabelas::Inclui(const QString& nome, const QString& descricao, c
         dados->CreateDataSet();
     } catch (...) {
         // Back to the columns of the file.
-        while (dados->FieldDefs()->Count() > antes) dados->FieldDefs()->Delete(dados->FieldDefs()->Count() - 1);
         try {
             dados->FieldDefs()->Clear();
             dados->Open();

@@ -12,7 +12,6 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/report/Report.h"
-#include "platform/rtti/PropAccess.h"
 #include "platform/script/Scripter.h"
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UErro.h"
@@ -34,13 +33,7 @@ std::vector<TatPascalFormScripter*> Scripters(TComponent* superficie)
     return lista;
 }
 
-bool EhRelatorio(TComponent* c) { return c && c->InheritsFrom(QStringLiteral("TRLReport")); }
-
-bool ForcaPreparo(TComponent* relatorio)
-{
-    const PropInfo* p = rtti::GetPropInfo(relatorio, QStringLiteral("ForcePrepare"));
-    return p && rtti::GetOrdProp(relatorio, p) != 0;
-}
+bool EhRelatorio(TComponent* c) { return dynamic_cast<TRLReport*>(c) != nullptr; }
 
 // Scripts of the surface, in component order: the bindings of an earlier run
 // go, new handlers run after existing ones, and the main block runs.
@@ -119,7 +112,7 @@ void TFormProjeto::BFormaExecutaClick()
             for (int i = 0; i < FormForma->ComponentCount() && emExecucao_; ++i) {
                 TComponent* r = FormForma->Components(i);
                 if (!EhRelatorio(r)) continue;
-                if (ForcaPreparo(r)) {
+                if (static_cast<TRLReport*>(r)->ForcePrepare()) {
                     if (!mostrou && MostraPreviewRotina) MostraPreviewRotina(RelatorioExecutado);
                     mostrou = true;
                 } else {
