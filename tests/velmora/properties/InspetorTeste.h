@@ -72,10 +72,14 @@ struct InspetorTeste : ::testing::Test {
     // Focus into an editor, then back to the grid: the editor commits on leaving.
     void Sai(QWidget* editor)
     {
+        // On a real display the focus moves only inside the active window: make
+        // it active and wait for each move, as a person's Tab would.
+        realinput::Activate(editor->window());
         F().GPropriedades->setFocus();
         editor->setFocus();
-        QApplication::processEvents();
+        QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000);
         F().GPropriedades->setFocus();
+        QTest::qWaitFor([editor] { return !editor->hasFocus(); }, 2000);
         QApplication::processEvents();
     }
     QStringList Mensagens()
