@@ -1,4 +1,4 @@
-// The datasets of a running form on a real SQLite database: which open by
+// The datasets of a running form on real SQLite and PostgreSQL databases: which open by
 // class and Tag, master values in detail filters (quoted safely), action
 // queries recognised ignoring case or refused with a message, the error texts
 // of tables and queries, and tables with unsaved changes left open.
@@ -10,65 +10,80 @@
 #include "platform/data/ZDataset.h"
 #include "velmora/dialogs/UErro.h"
 #include "support/QtGTest.h"
+#include "DataTestUtil.h"
+#include "DbServers.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class AberturaDados : public ::testing::Test {
+class ServidoresAmbiente : public ::testing::Environment {
+public:
+    void TearDown() override { dbtest::StopAll(); }
+};
+[[maybe_unused]] auto* const servidores = ::testing::AddGlobalTestEnvironment(new ServidoresAmbiente);
+
+// The same run-mode data rules on the embedded SQLite and on a PostgreSQL
+// server started by the test.
+class AberturaDados : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
         InitApplication();
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath("dados.db");
-        Sql({"CREATE TABLE clientes (codigo VARCHAR(10), nome VARCHAR(40), numero INTEGER)",
-             "INSERT INTO clientes VALUES ('12', 'O''Brien', 7)",
-             "CREATE TABLE pedidos (id INTEGER, codigo VARCHAR(10), nome VARCHAR(40), numero INTEGER)",
-             "INSERT INTO pedidos VALUES (1, '12', 'O''Brien', 7), (2, '13', 'Ana', 8)",
-             "CREATE TABLE registro (n INTEGER)"});
+        const dbtest::Backend& b = dbtest::Get(GetParam());
+        ASSERT_TRUE(b.error.isEmpty()) << b.error.toStdString();
         anterior_ = MensagemErroRotina;
         MensagemErroRotina = [this](const QString& titulo, const QString& m, bool) { erros_ << titulo + "|" + m; };
         forma_ = new TForm(nullptr);
         conn_ = new TZConnection(forma_);
         conn_->SetName("Conexao");
-        conn_->SetProtocol("sqlite");
-        conn_->SetDatabase(path_);
+        conn_->SetProtocol(b.protocol);
+        conn_->SetHostName(b.host);
+        conn_->SetPort(b.port);
+        conn_->SetDatabase(b.database);
+        conn_->SetUser(b.user);
+        conn_->SetPassword(b.password);
         conn_->Connect();
+        path_ = conn_->Database();
+        for (const char* t : {"clientes", "pedidos", "registro", "t_nada", "nada"}) Sql({QString("DROP TABLE ") + t}, true);
+        Sql({"CREATE TABLE clientes (codigo VARCHAR(10), nome VARCHAR(40), numero INTEGER)",
+             "INSERT INTO clientes VALUES ('12', 'O''Brien', 7)",
+             "CREATE TABLE pedidos (id INTEGER, codigo VARCHAR(10), nome VARCHAR(40), numero INTEGER)",
+             "INSERT INTO pedidos VALUES (1, '12', 'O''Brien', 7), (2, '13', 'Ana', 8)",
+             "CREATE TABLE registro (n INTEGER)"});
     }
     void TearDown() override
     {
-        forma_->Free();
+        if (forma_) forma_->Free();
         MensagemErroRotina = anterior_;
         FiltrosGuardados.clear();
     }
-    void Sql(const QStringList& comandos)
+    bool Postgres() const { return QString(GetParam()) == "postgresql"; }
+    // The server's own words for a table that is not there.
+    QString SemTabela(const QString& t) const
     {
-        {
-            auto db = QSqlDatabase::addDatabase("QSQLITE", "apoio");
-            db.setDatabaseName(path_);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            for (const QString& c : comandos) ASSERT_TRUE(q.exec(c)) << c.toStdString();
+        return Postgres() ? QString("relation \"%1\" does not exist").arg(t) : "no such table: " + t;
+    }
+    void Sql(const QStringList& comandos, bool ignoraErros = false)
+    {
+        for (const QString& c : comandos) {
+            Owned<TZQuery> q(new TZQuery(nullptr));
+            q->SetConnection(conn_);
+            q->SQL()->SetText(c);
+            try {
+                q->ExecSQL();
+            } catch (const EDatabaseError& e) {
+                if (!ignoraErros) ADD_FAILURE() << c.toStdString() << ": " << e.Message().toStdString();
+            }
         }
-        QSqlDatabase::removeDatabase("apoio");
     }
     int Conta(const QString& tabela)
     {
-        int n = -1;
-        {
-            auto db = QSqlDatabase::addDatabase("QSQLITE", "conta");
-            db.setDatabaseName(path_);
-            db.open();
-            QSqlQuery q(db);
-            q.exec("SELECT COUNT(*) FROM " + tabela);
-            if (q.next()) n = q.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase("conta");
-        return n;
+        Owned<TZQuery> q(new TZQuery(nullptr));
+        q->SetConnection(conn_);
+        q->SQL()->SetText("SELECT COUNT(*) AS n FROM " + tabela);
+        q->Open();
+        return q->FieldByName("n")->AsInteger();
     }
     template <class T> T* Novo(const QString& nome, const QString& sql = {}, int tag = 0)
     {
@@ -104,7 +119,6 @@ protected:
         FechaTodos(forma_);
         RestauraFiltros(forma_);
     }
-    QTemporaryDir dir_;
     QString path_;
     TForm* forma_ = nullptr;
     TZConnection* conn_ = nullptr;
@@ -115,7 +129,7 @@ protected:
 // The master's values fill the placeholders while the form runs; text is
 // quoted with its own quotes doubled, numbers go as they are; the filter is
 // the designed one again afterwards.
-TEST_F(AberturaDados, FiltroMestreDuranteEDepoisDaExecucao)
+TEST_P(AberturaDados, FiltroMestreDuranteEDepoisDaExecucao)
 {
     struct Caso { const char* filtro; const char* durante; int linhas; };
     const Caso casos[] = {
@@ -140,7 +154,7 @@ TEST_F(AberturaDados, FiltroMestreDuranteEDepoisDaExecucao)
     }
 }
 
-TEST_F(AberturaDados, PlaceholderSemCampoNoMestreDizOErroDoFiltro)
+TEST_P(AberturaDados, PlaceholderSemCampoNoMestreDizOErroDoFiltro)
 {
     TZQuery* det = Detalhe("codigo = :NADA");
     ASSERT_TRUE(AbreDados());
@@ -154,7 +168,7 @@ TEST_F(AberturaDados, PlaceholderSemCampoNoMestreDizOErroDoFiltro)
 
 // Tag -1 queries run once per start, whatever the case of their verb; one that
 // is not an action statement stops the start with a message that names it.
-TEST_F(AberturaDados, QueriesDeAcao)
+TEST_P(AberturaDados, QueriesDeAcao)
 {
     auto* insere = Novo<TZQuery>("Insere", "insert into registro values (1)", -1);
     ASSERT_TRUE(AbreDados());
@@ -183,10 +197,10 @@ TEST_F(AberturaDados, QueriesDeAcao)
     EXPECT_TRUE(erros_[0].startsWith("ERRO|Na Execução do Query \"Insere\"\r\nBase " + path_
                                      + ".\r\nOu Comando de SQL Errado ou Disco Cheio!\r\nO Erro ocorrido foi o seguinte:\r\n\""))
         << erros_[0].toStdString();
-    EXPECT_TRUE(erros_[0].contains("no such table: nada")) << erros_[0].toStdString();
+    EXPECT_TRUE(erros_[0].contains(SemTabela("nada"))) << erros_[0].toStdString();
 }
 
-TEST_F(AberturaDados, TextosDeErroDeTabelasEQueries)
+TEST_P(AberturaDados, TextosDeErroDeTabelasEQueries)
 {
     Novo<TZTable>("Local", "t_nada");
     Novo<TZTable>("Servidor", "nada");
@@ -208,7 +222,7 @@ TEST_F(AberturaDados, TextosDeErroDeTabelasEQueries)
 
 // Which datasets open by class and Tag; a table with typed, unsaved changes
 // stays open; a client dataset without a file is left alone.
-TEST_F(AberturaDados, QuemAbreEQuemFica)
+TEST_P(AberturaDados, QuemAbreEQuemFica)
 {
     auto* tabela = Novo<TZTable>("Tabela", "clientes");
     auto* outraTag = Novo<TZQuery>("OutraTag", "SELECT * FROM clientes", 5);
@@ -242,5 +256,8 @@ TEST(VerboSql, PrimeiraPalavraDepoisDeComentarios)
     EXPECT_EQ(VerboSql("(select 1)"), "SELECT");
     EXPECT_EQ(VerboSql(""), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, AberturaDados, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
