@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QDate>
+#include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -52,37 +53,60 @@ TBoxAceitaData::TBoxAceitaData(QWidget* parent)
 {
     EData = new QLineEdit;
     DefineEntrada(EData, QStringLiteral("EData"), QStringLiteral("Informe\na Data"));
-    // The calendar button sits inside the edit's right end.
-    BCalendario = new QToolButton(EData);
-    BCalendario->setObjectName(QStringLiteral("BCalendario"));
-    BCalendario->setText(QStringLiteral("..."));
-    BCalendario->setCursor(Qt::ArrowCursor);
-    BCalendario->setFocusPolicy(Qt::NoFocus);
-    BCalendario->setGeometry(EData->width() - 20, 1, 19, EData->height() - 2);
-    EData->setTextMargins(0, 0, 20, 0);
-    connect(BCalendario, &QToolButton::clicked, this, Guarded([this] { MostraCalendario(); }));
-}
-
-void TBoxAceitaData::MostraCalendario()
-{
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto* calendario = new QCalendarWidget(menu);
-    calendario->setObjectName(QStringLiteral("Calendario"));
-    if (auto d = LeData(EData->text())) calendario->setSelectedDate(kOrigem.addDays(qint64(*d)));
-    auto* acao = new QWidgetAction(menu);
-    acao->setDefaultWidget(calendario);
-    menu->addAction(acao);
-    connect(calendario, &QCalendarWidget::activated, menu, Guarded([this, menu](QDate d) {
+    BCalendario = PoeBotaoCalendario(EData, [this](QDate d) {
         EData->setText(QLocale().toString(d, FormatoCurto()));
         EData->selectAll();
-        menu->close();
+    });
+}
+
+namespace {
+// Keeps the button at the edit's right end whatever size the edit takes.
+class SegueEdit : public QObject {
+public:
+    SegueEdit(QLineEdit* edit, QToolButton* botao) : QObject(botao), edit_(edit), botao_(botao) { Posiciona(); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == edit_ && e->type() == QEvent::Resize) Posiciona();
+        return false;
+    }
+    void Posiciona()
+    {
+        botao_->setGeometry(edit_->width() - 20, 1, 19, std::max(edit_->height() - 2, 1));
+    }
+
+private:
+    QLineEdit* edit_;
+    QToolButton* botao_;
+};
+} // namespace
+
+QToolButton* PoeBotaoCalendario(QLineEdit* edit, std::function<void(QDate)> escolhe)
+{
+    auto* botao = new QToolButton(edit);
+    botao->setObjectName(QStringLiteral("BCalendario"));
+    botao->setText(QStringLiteral("..."));
+    botao->setCursor(Qt::ArrowCursor);
+    botao->setFocusPolicy(Qt::NoFocus);
+    edit->setTextMargins(0, 0, 20, 0);
+    edit->installEventFilter(new SegueEdit(edit, botao));
+    QObject::connect(botao, &QToolButton::clicked, botao, Guarded([edit, escolhe] {
+        auto* menu = new QMenu(edit);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        auto* calendario = new QCalendarWidget(menu);
+        calendario->setObjectName(QStringLiteral("Calendario"));
+        if (auto d = LeData(edit->text())) calendario->setSelectedDate(kOrigem.addDays(qint64(*d)));
+        auto* acao = new QWidgetAction(menu);
+        acao->setDefaultWidget(calendario);
+        menu->addAction(acao);
+        auto escolhido = Guarded([escolhe, menu](QDate d) {
+            menu->close();
+            escolhe(d);
+        });
+        QObject::connect(calendario, &QCalendarWidget::activated, menu, escolhido);
+        QObject::connect(calendario, &QCalendarWidget::clicked, menu, escolhido);
+        menu->popup(edit->mapToGlobal(QPoint(0, edit->height())));
     }));
-    connect(calendario, &QCalendarWidget::clicked, menu, Guarded([this, menu](QDate d) {
-        EData->setText(QLocale().toString(d, FormatoCurto()));
-        menu->close();
-    }));
-    menu->popup(EData->mapToGlobal(QPoint(0, EData->height())));
+    return botao;
 }
 
 QString TBoxAceitaData::Valida() const { return LeData(EData->text()) ? QString() : QStringLiteral("Data Inválida!"); }

@@ -2,6 +2,9 @@
 // The date box and its entry routine.
 #include "BoxAceita.h"
 
+#include <QDate>
+#include <functional>
+
 class QToolButton;
 
 class TBoxAceitaData : public TBoxAceita {
@@ -14,9 +17,12 @@ public:
 protected:
     QString Valida() const override;
 
-private:
-    void MostraCalendario();
 };
+
+// Puts a calendar button inside the right end of `edit` (it follows the
+// edit's size); a date picked on the calendar that drops from it goes to
+// `escolhe`. The calendar opens on the date the edit holds, if any.
+QToolButton* PoeBotaoCalendario(QLineEdit* edit, std::function<void(QDate)> escolhe);
 
 // A date as days since 30 December 1899, the fraction being the time of day.
 using TDateTime = double;

@@ -8,8 +8,10 @@
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/dbcontrols/DBNavigator.h"
 #include "platform/rtti/Exceptions.h"
+#include "velmora/dialogs/UAceitaData.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -304,7 +306,18 @@ void TBoxParametros::ConstroiLinha(const QString& nome, const QString& descricao
     entrada->SetParent(SComponentes);
     entrada->SetBounds(406, 28 * i, largura, 21);
     entrada->Font()->SetStyle(TFontStyles{});
-    if (auto* e = dynamic_cast<TDBEdit*>(entrada)) e->SetDataField(nome);
+    if (auto* e = dynamic_cast<TDBEdit*>(entrada)) {
+        e->SetDataField(nome);
+        if (tipo == u"Data")
+            if (auto* linhaEdit = qobject_cast<QLineEdit*>(e->Widget()))
+                PoeBotaoCalendario(linhaEdit, [this, nome](QDate d) {
+                    TDataSet* dados = DSDados->DataSet();
+                    TField* campo = dados ? dados->FindField(nome) : nullptr;
+                    if (!campo) return;
+                    if (dados->State() == dsBrowse) dados->Edit();
+                    campo->SetValue(d);
+                });
+    }
     if (auto* c = dynamic_cast<TDBComboBox*>(entrada)) c->SetDataField(nome);
     QString formato;
     if (tipo == u"Data") formato = QStringLiteral("dd/mm/aaaa");

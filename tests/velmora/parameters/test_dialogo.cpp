@@ -11,7 +11,10 @@
 #include "support/QtGTest.h"
 #include "support/RealInput.h"
 
+#include <QCalendarWidget>
 #include <QDir>
+#include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +110,41 @@ TEST_F(Dialogo, ValoresEmLinhasNaOrdemDaListaGuardadosComOk)
     EXPECT_TRUE(AceitaParametros("Vendas do Mês", {"Situacao", "SemDefinicao", "Vencimento"}));
     EXPECT_EQ(vistos, QStringList({"LSituacao@2:ESituacao/201", "LVencimento@30:EVencimento/90"}));
     EXPECT_EQ(Valor("Vencimento").toDate(), QDate(2024, 12, 31));
+}
+
+// The date row's calendar button drops a calendar; the day clicked there is
+// the parameter's value.
+TEST_F(Dialogo, DataEscolhidaNoCalendario)
+{
+    QDate esperada;
+    QuandoAbrir([&esperada](TBoxParametros& box) {
+        auto* data = dynamic_cast<TDBEdit*>(box.FindComponent("EVencimento"));
+        ASSERT_NE(data, nullptr);
+        auto* botao = data->Widget()->findChild<QToolButton*>("BCalendario");
+        ASSERT_NE(botao, nullptr);
+        EXPECT_TRUE(botao->isVisible());
+        EXPECT_EQ(botao->geometry().right(), data->Widget()->width() - 2);
+        realinput::Click(botao, QPoint(botao->width() / 2, botao->height() / 2));
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        auto* calendario = QApplication::activePopupWidget()->findChild<QCalendarWidget*>("Calendario");
+        ASSERT_NE(calendario, nullptr);
+        auto* vista = calendario->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        QTRY_VERIFY(vista->isVisible());
+        // Day 20 of the month shown: the first cell reading "20" below the day names.
+        QModelIndex dia;
+        for (int r = 1; r < vista->model()->rowCount() && !dia.isValid(); ++r)
+            for (int c = 0; c < vista->model()->columnCount() && !dia.isValid(); ++c)
+                if (vista->model()->index(r, c).data().toString() == "20") dia = vista->model()->index(r, c);
+        ASSERT_TRUE(dia.isValid());
+        esperada = QDate(calendario->yearShown(), calendario->monthShown(), 20);
+        realinput::Click(vista->viewport(), vista->visualRect(dia).center());
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        realinput::Click(box.BOk->Widget(), QPoint(20, 20));
+    });
+    EXPECT_TRUE(AceitaParametros("Vencimento", {"Vencimento"}));
+    ASSERT_TRUE(esperada.isValid());
+    EXPECT_EQ(Valor("Vencimento").toDate(), esperada);
 }
 
 TEST_F(Dialogo, CancelaDevolveFalsoEListaVaziaNemMostra)
