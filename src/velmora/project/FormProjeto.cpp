@@ -312,9 +312,11 @@ bool TFormProjeto::FechaForma()
 {
     if (!FormForma) return true;
     if (FormForma->Alterada) {
-        const uint16_t resposta = MensagemPerguntaRotina(QStringLiteral("?"), TextoSalvar, false);
-        // A cancelled save dialog or a failed save keeps the form, still marked
-        // as changed: closing it would lose the work the user meant to keep.
+        const uint16_t resposta = MensagemPerguntaCancelaRotina(QStringLiteral("?"), TextoSalvar, false);
+        // Cancelar, a cancelled save dialog or a failed save keep the form,
+        // still marked as changed: closing it would lose the work the user
+        // meant to keep.
+        if (resposta != 6 && resposta != 7) return false;
         if (resposta == 6) {
             bool salvou = false;
             try {

@@ -38,6 +38,7 @@ public:
 
     RotinaMensagem erroAnterior;
     RotinaPergunta perguntaAnterior;
+    RotinaPergunta perguntaCancelaAnterior;
     std::function<bool(TCommonDialog&)> execAnterior;
     std::function<int(QDialog&)> modalAnterior;
 
@@ -53,6 +54,8 @@ public:
             ++perguntas;
             return respostas.isEmpty() ? 7 : respostas.takeFirst();
         };
+        perguntaCancelaAnterior = MensagemPerguntaCancelaRotina;
+        MensagemPerguntaCancelaRotina = MensagemPerguntaRotina;
         execAnterior = TCommonDialog::ExecuteRoutine;
         TCommonDialog::ExecuteRoutine = [this](TCommonDialog& d) {
             auto* arquivo = dynamic_cast<TOpenDialog*>(&d);
@@ -79,6 +82,7 @@ public:
         LiberaJanelas();
         MensagemErroRotina = erroAnterior;
         MensagemPerguntaRotina = perguntaAnterior;
+        MensagemPerguntaCancelaRotina = perguntaCancelaAnterior;
         TCommonDialog::ExecuteRoutine = execAnterior;
         ExecutaModalRotina = modalAnterior;
     }

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QPlainTextEdit>
 
 namespace {
@@ -89,6 +91,51 @@ TEST_F(SessaoDesigner, SalvarQueFalhaAoSairRecusaOFechamentoEGuardaAForma)
     realinput::Click(FormProjeto->BFormaSalva->Widget(), QPoint(14, 14));
     EXPECT_EQ(erros.size(), 2);
     EXPECT_TRUE(FormForma->Alterada);
+}
+
+// "Cancelar" on the save question, whichever way the changed form was about to
+// close (Nova Forma, Abrir Forma, Sair, the close box), leaves the program,
+// the form, its components and its changed mark as they were.
+TEST_F(SessaoDesigner, CancelarNaPerguntaDeSalvarDeixaTudoComoEstava)
+{
+    ModoEdicao();
+    ASSERT_NE(Solta("TelaComponentesPadrao", "BPadraoTButton", QPoint(40, 8)), nullptr);
+    const QString outra = pasta.filePath(QStringLiteral("outra.kvf"));
+    {
+        QFile f(outra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EscreveSuperficie(FormForma));
+    }
+    TFormForma* forma = FormForma;
+    forma->Alterada = true;
+    const QByteArray antes = EscreveSuperficie(forma);
+    const struct {
+        const char* caminho;
+        std::function<void()> fecha;
+    } caminhos[] = {
+        {"Nova Forma", [&] { realinput::Click(FormProjeto->BFormaNova->Widget(), QPoint(14, 14)); }},
+        {"Abrir Forma", [&] { ArquivosForma(*FormProjeto).AbreArquivo(outra); }},
+        {"Sair", [&] { FormProjeto->ItemMenu(QStringLiteral("MSair"))->Click(); }},
+        // What the window system sends the window when its close box is clicked.
+        {"icone de fechar", [&] {
+             QCloseEvent e;
+             QCoreApplication::sendEvent(FormProjeto->windowHandle(), &e);
+         }},
+    };
+    for (const auto& c : caminhos) {
+        SCOPED_TRACE(c.caminho);
+        perguntas = 0;
+        respostas = {2};
+        c.fecha();
+        QApplication::processEvents();
+        EXPECT_EQ(perguntas, 1);
+        EXPECT_TRUE(FormProjeto->isVisible());
+        EXPECT_EQ(FormForma, forma);
+        EXPECT_TRUE(forma->Alterada);
+        EXPECT_TRUE(forma->Widget()->isVisible());
+        EXPECT_EQ(EscreveSuperficie(forma), antes);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join("\n").toStdString();
 }
 
 TEST_F(SessaoDesigner, EdicoesForaDoMotorMarcamAFormaAlterada)

@@ -66,6 +66,35 @@ TEST(CaixaPergunta, RespostasDoUsuario)
     }
 }
 
+// The save question with a way back: Esc and the close icon take it back too.
+TEST(CaixaPergunta, ComCancelarAsRespostasSaoSimNaoOuCancela)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(QDialog&)> acao;
+        int esperado;
+    };
+    const Caso casos[] = {
+        {"clique em Sim", [](QDialog& d) { QTest::mouseClick(Botao(d, "BSim"), Qt::LeftButton); }, 6},
+        {"clique em Nao", [](QDialog& d) { QTest::mouseClick(Botao(d, "BNao"), Qt::LeftButton); }, 7},
+        {"clique em Cancelar", [](QDialog& d) { QTest::mouseClick(Botao(d, "BCancela"), Qt::LeftButton); }, 2},
+        {"Esc", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 2},
+        {"Enter", [](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, 6},
+        {"icone de fechar", [](QDialog& d) { d.close(); }, 2},
+    };
+    for (const Caso& c : casos) {
+        Respondedor r;
+        QStringList textos;
+        r.acao = [&](QDialog& d) {
+            for (const char* b : {"BSim", "BNao", "BCancela"})
+                if (QPushButton* p = Botao(d, b)) textos << p->text();
+            c.acao(d);
+        };
+        EXPECT_EQ(MsgPerguntaCancela(QStringLiteral("?"), QStringLiteral("Salvar?"), false), c.esperado) << c.nome;
+        EXPECT_EQ(textos, QStringList({"&Sim", "&Não", "&Cancelar"})) << c.nome;
+    }
+}
+
 TEST(CaixasMensagem, BarraDeRolagemASeisLinhasExibidas)
 {
     const auto linhas = [](int n) {

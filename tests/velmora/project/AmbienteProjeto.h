@@ -48,6 +48,7 @@ protected:
     QList<uint16_t> respostas;  // answers to the save question, in order
     int perguntas = 0;
     RotinaPergunta perguntaAnterior;
+    RotinaPergunta perguntaCancelaAnterior;
 
     void SetUp() override
     {
@@ -61,6 +62,8 @@ protected:
             ++perguntas;
             return respostas.isEmpty() ? 7 : respostas.takeFirst();
         };
+        perguntaCancelaAnterior = MensagemPerguntaCancelaRotina;
+        MensagemPerguntaCancelaRotina = MensagemPerguntaRotina;
         IdiomaInterface = 1046;
         FormProjeto = new TFormProjeto();
         FormProjeto->show();
@@ -75,6 +78,7 @@ protected:
         DefineEditorPropriedades(nullptr);
         DefineAreaTela(nullptr);
         MensagemPerguntaRotina = perguntaAnterior;
+        MensagemPerguntaCancelaRotina = perguntaCancelaAnterior;
     }
 
     // "&Mode de Edição", then the user goes to the surface.

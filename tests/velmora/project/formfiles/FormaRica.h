@@ -132,6 +132,7 @@ protected:
     QList<QString> escolhas;              // the user's choice per dialog; empty = cancel
     std::function<bool(TCommonDialog&)> execAnterior;
     RotinaPergunta perguntaAnterior;
+    RotinaPergunta perguntaCancelaAnterior;
     RotinaMensagem erroAnterior;
     int atualizacoes = 0;
 
@@ -151,6 +152,8 @@ protected:
         MensagemPerguntaRotina = [this](const QString&, const QString&, bool) -> uint16_t {
             return respostas.isEmpty() ? 7 : respostas.takeFirst();
         };
+        perguntaCancelaAnterior = MensagemPerguntaCancelaRotina;
+        MensagemPerguntaCancelaRotina = MensagemPerguntaRotina;
         erroAnterior = MensagemErroRotina;
         MensagemErroRotina = [this](const QString&, const QString& m, bool) { erros << m; };
         MensagemSimplesRotina = [this](const QString& t) { simples << t; };
@@ -175,6 +178,7 @@ protected:
         FormProjeto = nullptr;
         DefineEditorPropriedades(nullptr);
         MensagemPerguntaRotina = perguntaAnterior;
+        MensagemPerguntaCancelaRotina = perguntaCancelaAnterior;
         MensagemErroRotina = erroAnterior;
         TCommonDialog::ExecuteRoutine = execAnterior;
     }
