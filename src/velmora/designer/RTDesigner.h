@@ -69,6 +69,10 @@ public:
     void UnselectAll();
     void SelectAll();
     bool InsertNewControl(TControl* target, int x, int y);
+    // Called by an OnMouseDown handler that placed `c` itself: the press then
+    // ends like one of the engine's own insertions, `c` selected with its
+    // handles, nothing framed or dragged.
+    void NoteInsertedByHandler(TControl* c) { insertedByHandler_ = c; }
     TControl* CreateControl(const ClassInfo* aClass, TWinControl* parent, int left, int top, const QString& name,
                             bool visible);
     virtual void SelectionChanged();
@@ -120,6 +124,7 @@ public:
     std::vector<QRect> MarkRects() const;
 
 private:
+    bool SelectInsertedByHandler();  // the control a handler placed, selected
     friend class TGrabHandle;
     friend class DesignOverlay;
     // routing and mouse (RTDesignerSelection.cpp)
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<TKeySupportObject> keySupport_;
     std::vector<TControl*> selection_;
     TDragState dragState_ = dsNone;
+    TControl* insertedByHandler_ = nullptr;
     TControl* hit_ = nullptr;
     bool designing_ = false;
     bool destroying_ = false;

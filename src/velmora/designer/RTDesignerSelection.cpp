@@ -47,6 +47,18 @@ QPoint TRTDesigner::ClampToClip(const QPoint& p) const
                   std::clamp(p.y(), clipRect_.top(), clipRect_.bottom()));
 }
 
+bool TRTDesigner::SelectInsertedByHandler()
+{
+    TControl* c = insertedByHandler_;
+    insertedByHandler_ = nullptr;
+    if (!c || !baseControl_ || (c != baseControl_ && !baseControl_->ContainsControl(c))) return false;
+    UnselectAll();
+    SelectControl(c);
+    ShowGrabHandles_(true);
+    dragState_ = dsNone;
+    return true;
+}
+
 void TRTDesigner::LeftPress(const DesignMessage& msg, bool& handled)
 {
     dragOffset_ = QPoint(0, 0);
@@ -61,8 +73,9 @@ void TRTDesigner::LeftPress(const DesignMessage& msg, bool& handled)
         return;  // another engine's handle
     } else if (hit == baseControl_) {
         designing_ = true;
-        const bool inserted = InsertNewControl(hit, p.x(), p.y());
+        bool inserted = InsertNewControl(hit, p.x(), p.y());
         if (OnMouseDown) OnMouseDown.Call({Self(), Obj(hit), int(mbLeft), msg.shift, p.x(), p.y()});
+        inserted = SelectInsertedByHandler() || inserted;
         if (!inserted) {
             QVariantList args{Self(), true, true, msg.shift, p.x(), p.y()};
             if (OnBaseControlClick) OnBaseControlClick.Invoke(args);
@@ -78,9 +91,10 @@ void TRTDesigner::LeftPress(const DesignMessage& msg, bool& handled)
         }
         if (!designing_) { UnselectAll(); return; }
         ClearActiveControl();
-        const bool inserted = InsertNewControl(hit, p.x(), p.y());
+        bool inserted = InsertNewControl(hit, p.x(), p.y());
         if (OnMouseDown) OnMouseDown.Call({Self(), Obj(hit), int(mbLeft), msg.shift, p.x(), p.y()});
         handled = true;
+        inserted = SelectInsertedByHandler() || inserted;
         if (inserted) {
             dragState_ = dsNone;
             ShowGrabHandles_(true);

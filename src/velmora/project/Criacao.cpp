@@ -9,6 +9,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtti/PropAccess.h"
 #include "velmora/app/FormDados.h"
+#include "velmora/designer/RTDesigner.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int kIcone = 65000;
@@ -42,6 +45,30 @@ bool TFormProjeto::NenhumaEscolha() const
 void TFormProjeto::PressionaCursores()
 {
     for (TSpeedButton* c : Cursores) c->SetDown(true);
+    MostraCursorDeCriacao(false);
+}
+
+void TFormProjeto::BotaoPaletaClick(TSpeedButton* botao)
+{
+    const bool escolhido = botao && botao->Down() && !std::count(Cursores.begin(), Cursores.end(), botao);
+    if (escolhido && FormForma && BFormaExecuta->Enabled() && !EmExecucao()) {
+        if (RTDesigner->BaseControl() != FormForma) RTDesigner->SetBaseControl(FormForma);
+        RTDesigner->SetEditMode(true);
+    }
+    MostraCursorDeCriacao(escolhido);
+}
+
+void TFormProjeto::MostraCursorDeCriacao(bool criar)
+{
+    if (!FormForma) return;
+    // Only the widgets' pointer changes: the controls' Cursor property, which
+    // the form file keeps, stays what the user set.
+    const auto aplica = [criar](TControl* c) {
+        if (QWidget* w = c->Widget()) w->setCursor(criar ? Qt::CrossCursor : ToQtCursor(c->Cursor()));
+    };
+    aplica(FormForma);
+    for (TComponent* comp : FormForma->ComponentList())
+        if (auto* c = As<TControl>(comp)) aplica(c);
 }
 
 TSpeedButton* TFormProjeto::CriaIcone(const QString& dica, TBitmap* glyph, int top, int left)
@@ -182,7 +209,11 @@ void TFormProjeto::RTDesignerMouseDown(QVariantList& args)
         alvo = alvo->Parent();
     }
     TComponent* criado = CriaComponente(x, y, As<TWinControl>(alvo));
-    if (criado) return;
+    if (criado) {
+        // A placed control comes selected, with its handles, as the user expects.
+        if (auto* c = As<TControl>(criado); c && c->Tag() != kIcone && c->Parent()) RTDesigner->NoteInsertedByHandler(c);
+        return;
+    }
     TComponent* escolhido = controle;
     if (controle->Tag() == kIcone) escolhido = FormForma->FindComponent(controle->Hint());
     if (escolhido) EditorPropriedades().SelecionaComponente(escolhido->Name(), false);

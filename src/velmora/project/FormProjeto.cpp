@@ -145,6 +145,7 @@ void TFormProjeto::CriaPaleta()
         c->SetGroupIndex(1);
         c->SetAllowAllUp(true);
         c->SetDown(true);
+        c->OnClick.Assign(QStringLiteral("BotaoPaletaClick"), [this, c](QVariantList&) { BotaoPaletaClick(c); });
         Cursores.push_back(c);
         for (const ::BotaoPaleta& b : a.Botoes) {
             const QString classe = QString::fromLatin1(b.Classe);
@@ -152,6 +153,7 @@ void TFormProjeto::CriaPaleta()
                                     QString::fromUtf8(b.Dica));
             s->SetGroupIndex(1);
             s->SetAllowAllUp(true);
+            s->OnClick.Assign(QStringLiteral("BotaoPaletaClick"), [this, s](QVariantList&) { BotaoPaletaClick(s); });
             // A class not yet part of the program leaves its button disabled.
             const ClassInfo* ci = rtti::FindClass(classe);
             s->SetEnabled(ci && ci->CanCreate());

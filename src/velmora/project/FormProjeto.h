@@ -79,6 +79,11 @@ public:
     TSpeedButton* CriaIcone(const QString& dica, TBitmap* glyph, int top, int left);
     bool RenomeiaIcone(const QString& antigo, const QString& novo);
     void PressionaCursores();
+    // A palette button pressed or raised: a press designs the current surface
+    // if it is not designed yet, so the next click on it places the component.
+    void BotaoPaletaClick(TSpeedButton* botao);
+    // The surface's pointer says whether a click places a component.
+    void MostraCursorDeCriacao(bool criar);
     bool NenhumaEscolha() const;  // every tab's cursor button is down
 
     // Copy, paste, removal.

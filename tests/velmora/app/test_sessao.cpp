@@ -93,6 +93,41 @@ TEST_F(SessaoDesigner, SalvarQueFalhaAoSairRecusaOFechamentoEGuardaAForma)
     EXPECT_TRUE(FormForma->Alterada);
 }
 
+// On a new form nobody switched to edit mode: pressing a palette button is
+// enough. The button stays pressed, the surface's pointer says a click will
+// place the component, and the placed control comes selected with its handles;
+// the controls' Cursor property is not touched.
+TEST_F(SessaoDesigner, BotaoDaPaletaPoeASuperficieEmDesenho)
+{
+    ASSERT_NE(Designer()->BaseControl(), FormForma);
+    EXPECT_TRUE(realinput::Activate(FormProjeto));
+    TSpeedButton* botao = FormProjeto->BotaoPaleta(QStringLiteral("BPadraoTButton"));
+    realinput::Click(botao->Widget(), QPoint(14, 14));
+    EXPECT_TRUE(botao->Down());
+    EXPECT_EQ(Designer()->BaseControl(), FormForma);
+    EXPECT_EQ(Superficie()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(FormForma->Cursor(), crDefault);
+
+    ASSERT_TRUE(realinput::Activate(Superficie()));
+    realinput::Click(Superficie(), QPoint(60, 30));
+    QApplication::processEvents();
+    auto* criado = dynamic_cast<TButton*>(FormForma->FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(criado, nullptr);
+    EXPECT_EQ(criado->Parent(), FormForma);
+    EXPECT_TRUE(Designer()->EditMode());
+    ASSERT_EQ(Designer()->SelectedCount(), 1);
+    EXPECT_EQ(Designer()->Selected(0), criado);
+    EXPECT_FALSE(botao->Down());
+    EXPECT_NE(Superficie()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(FormForma->Alterada);
+
+    // A second press after "Nova Forma" works the same way.
+    respostas << 7;
+    FormProjeto->BFormaNovaClick();
+    ASSERT_NE(Solta("TelaComponentesPadrao", "BPadraoTLabel", QPoint(20, 20)), nullptr);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join("\n").toStdString();
+}
+
 // "Cancelar" on the save question, whichever way the changed form was about to
 // close (Nova Forma, Abrir Forma, Sair, the close box), leaves the program,
 // the form, its components and its changed mark as they were.
