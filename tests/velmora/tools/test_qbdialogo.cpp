@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -280,6 +281,15 @@ TEST_F(DialogoQB, ModeloSalvoAbreIgualEDanificadoNaoAbreNadaEAvisa)
         pessoa::ArrastaTabela(f, "pedidos do mês", {320, 20});
         pessoa::Marca(f, 0, "cidade");
         pessoa::Junta(f, 0, "id", 1, "cliente_id");
+        // A box moves by its title; the join line follows.
+        QLabel* titulo = pessoa::Caixa(f, 1)->Titulo;
+        QWidget* vista = f.Rolagem->viewport();
+        const QPoint de = titulo->mapTo(vista, QPoint(20, 5));
+        realinput::Press(titulo, {20, 5});
+        realinput::Move(vista, de + QPoint(15, 20));
+        realinput::Move(vista, de + QPoint(30, 40));
+        realinput::Release(vista, de + QPoint(30, 40));
+        EXPECT_EQ(pessoa::Caixa(f, 1)->pos(), QPoint(350, 60));
         sqlSalvo = f.MSQL->toPlainText();
         pessoa::Clica(f.BSalvarModelo);
         pessoa::Clica(f.BNovo);
@@ -287,10 +297,23 @@ TEST_F(DialogoQB, ModeloSalvoAbreIgualEDanificadoNaoAbreNadaEAvisa)
         EXPECT_TRUE(f.MSQL->toPlainText().isEmpty());
         pessoa::Clica(f.BAbrirModelo);
         ASSERT_EQ(f.Caixas.size(), 2u);
-        EXPECT_EQ(pessoa::Caixa(f, 1)->pos(), QPoint(320, 20));
+        EXPECT_EQ(pessoa::Caixa(f, 1)->pos(), QPoint(350, 60));
         EXPECT_EQ(pessoa::Caixa(f, 0)->Item("cidade")->checkState(), Qt::Checked);
         EXPECT_EQ(f.LJuncoes->count(), 1);
         EXPECT_EQ(f.MSQL->toPlainText(), sqlSalvo);
+
+        // A join taken away from the joins page, then a table closed by its box's button.
+        f.Abas->setCurrentIndex(1);
+        realinput::Click(f.LJuncoes->viewport(), f.LJuncoes->visualItemRect(f.LJuncoes->item(0)).center());
+        pessoa::Clica(f.BRemoverJuncao);
+        EXPECT_EQ(f.LJuncoes->count(), 0);
+        EXPECT_FALSE(f.MSQL->toPlainText().contains("JOIN"));
+        EXPECT_TRUE(f.MSQL->toPlainText().contains(",\n  \"pedidos do mês\""));
+        pessoa::Clica(pessoa::Caixa(f, 0)->BFechar);
+        ASSERT_EQ(f.Caixas.size(), 1u);
+        EXPECT_EQ(pessoa::Caixa(f, 0)->Titulo->text(), "pedidos do mês");
+        EXPECT_EQ(f.MSQL->toPlainText(), "SELECT *\nFROM \"pedidos do mês\"");
+        EXPECT_EQ(f.GColunas->rowCount(), 0) << "the closed table's column went with it";
         pessoa::Clica(f.BCancelar);
     };
     EXPECT_FALSE(dialogo->Execute());

@@ -141,6 +141,28 @@ TEST_F(EngineQB, PostgresSemEsquemaEOutrosBancosListamOsNomesSimples)
     EXPECT_EQ(Lista(e->FieldList()), QStringList({"*", "nº", "descricao"}));
     e->ReadFieldList("alfa");
     EXPECT_EQ(Lista(e->FieldList()), QStringList({"*", "a"}));
+
+    // MySQL quotes with backquotes: a double-quoted name would be a string there.
+    const dbtest::Backend& my = dbtest::Get("mariadb");
+    ASSERT_TRUE(my.error.isEmpty()) << my.error.toStdString();
+    Proprio<TZConnection> m = Conecta(my);
+    Executa(m.get(), {"CREATE TABLE IF NOT EXISTS `itens do pedido` (`quantidade pedida` integer, preco decimal(10,2))"});
+    e->SetDatabaseName(m.get());
+    e->ReadTableList();
+    EXPECT_EQ(Lista(e->TableList()), QStringList({"itens do pedido"}));
+    e->ReadFieldList("itens do pedido");
+    EXPECT_EQ(Lista(e->FieldList()), QStringList({"*", "quantidade pedida", "preco"}));
+    QBModelo modelo;
+    modelo.AdicionaTabela("itens do pedido", {}, false);
+    modelo.MarcaColuna(0, "quantidade pedida", true);
+    modelo.colunas[0].criterio = "> 0";
+    const QString sql = modelo.MontaSql({[&](const QString& n) { return e->QuoteTable(n); },
+                                         [&](const QString& n) { return e->QuoteField(n); }});
+    EXPECT_EQ(sql, "SELECT `itens do pedido`.`quantidade pedida`\nFROM `itens do pedido`\n"
+                   "WHERE `itens do pedido`.`quantidade pedida` > 0");
+    e->SetQuerySQL(sql);
+    EXPECT_NO_THROW(e->OpenResultQuery());
+    e->CloseResultQuery();
 }
 
 TEST_F(EngineQB, OperacoesDoResultadoEConexaoRetirada)
