@@ -32,6 +32,11 @@ std::function<QString(QWidget*, bool)> EscolheArquivoModeloRotina = [](QWidget* 
                   : QFileDialog::getOpenFileName(pai, QStringLiteral("Abrir Modelo"), QString(), filtro);
 };
 
+std::function<QString(QWidget*)> EscolheArquivoResultadoRotina = [](QWidget* pai) {
+    return QFileDialog::getSaveFileName(pai, QStringLiteral("Salvar Resultado"), QString(),
+                                        QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
+};
+
 namespace {
 QPushButton* Botao(const QString& nome, const QString& texto, QWidget* pai)
 {
@@ -66,7 +71,9 @@ void TFormQBuilder::CriaControles()
     BAbrirModelo = Botao(QStringLiteral("BAbrirModelo"), QStringLiteral("Abrir Modelo..."), this);
     BSalvarModelo = Botao(QStringLiteral("BSalvarModelo"), QStringLiteral("Salvar Modelo..."), this);
     BExecutar = Botao(QStringLiteral("BExecutar"), QStringLiteral("Executar"), this);
-    for (QPushButton* b : {BNovo, BAbrirModelo, BSalvarModelo, BExecutar}) barra->addWidget(b);
+    BSalvarResultado = Botao(QStringLiteral("BSalvarResultado"), QStringLiteral("Salvar Resultado..."), this);
+    BSalvarResultado->setEnabled(false);
+    for (QPushButton* b : {BNovo, BAbrirModelo, BSalvarModelo, BExecutar, BSalvarResultado}) barra->addWidget(b);
     barra->addStretch(1);
     raiz->addLayout(barra);
 
@@ -132,6 +139,12 @@ void TFormQBuilder::CriaControles()
         Protege([this] {
             const QString a = EscolheArquivoModeloRotina(this, true);
             if (!a.isEmpty()) SalvaModelo(a);
+        });
+    });
+    connect(BSalvarResultado, &QPushButton::clicked, this, [this] {
+        Protege([this] {
+            const QString a = EscolheArquivoResultadoRotina(this);
+            if (!a.isEmpty()) SalvaResultado(a);
         });
     });
     connect(BRemoverJuncao, &QPushButton::clicked, this, [this] {
@@ -284,6 +297,7 @@ bool TFormQBuilder::SalvaModelo(const QString& arquivo)
 
 void TFormQBuilder::Executa()
 {
+    BSalvarResultado->setEnabled(false);
     GResultado->clear();
     GResultado->setRowCount(0);
     GResultado->setColumnCount(0);
@@ -309,6 +323,39 @@ void TFormQBuilder::Executa()
     LSituacao->setText(mais ? QStringLiteral("Mostrando as primeiras %1 linhas.").arg(kMaximoLinhas)
                             : QStringLiteral("%1 linha(s).").arg(linhas));
     Abas->setCurrentWidget(GResultado);
+    BSalvarResultado->setEnabled(true);
+}
+
+namespace {
+QString ValorCsv(const QString& v)
+{
+    if (!v.contains(u';') && !v.contains(u'"') && !v.contains(u'\n') && !v.contains(u'\r')) return v;
+    return u'"' + QString(v).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+} // namespace
+
+bool TFormQBuilder::SalvaResultado(const QString& arquivo)
+{
+    TDataSet* ds = engine_->ResultQuery();
+    if (!ds || !ds->Active()) {
+        Erro(QStringLiteral("Execute a consulta antes de salvar o resultado."));
+        return false;
+    }
+    QStringList linha;
+    for (int c = 0; c < ds->FieldCount(); ++c) linha << ValorCsv(ds->Fields().Fields(c)->FieldName());
+    QByteArray texto = linha.join(u';').toUtf8() + "\r\n";
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        linha.clear();
+        for (int c = 0; c < ds->FieldCount(); ++c) linha << ValorCsv(ds->Fields().Fields(c)->DisplayText());
+        texto += linha.join(u';').toUtf8() + "\r\n";
+    }
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) < 0 || !f.commit()) {
+        Erro(QStringLiteral("Não foi possível salvar o resultado em \"%1\": %2").arg(arquivo, f.errorString()));
+        return false;
+    }
+    LSituacao->setText(QStringLiteral("Resultado salvo em \"%1\".").arg(arquivo));
+    return true;
 }
 
 void TFormQBuilder::done(int r)

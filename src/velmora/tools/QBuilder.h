@@ -67,7 +67,7 @@ public:
     QTableWidget* GResultado = nullptr;
     QLabel* LSituacao = nullptr;
     QPushButton *BNovo = nullptr, *BAbrirModelo = nullptr, *BSalvarModelo = nullptr, *BExecutar = nullptr,
-                *BOk = nullptr, *BCancelar = nullptr;
+                *BSalvarResultado = nullptr, *BOk = nullptr, *BCancelar = nullptr;
 
     // Reads the connection's tables into the list; false (after saying why) when it cannot.
     bool LeTabelas();
@@ -83,6 +83,9 @@ public:
     bool AbreModelo(const QString& arquivo);
     bool SalvaModelo(const QString& arquivo);
     void Executa();
+    // Every row of the last run (not only those the grid shows) as a CSV file:
+    // UTF-8, ";" between values, a header line with the column names.
+    bool SalvaResultado(const QString& arquivo);
 
     void done(int r) override;
 
@@ -118,6 +121,8 @@ private:
 
 // Chooses a model file to open or save; empty when the user gave none. Replaceable.
 extern std::function<QString(QWidget* pai, bool salvar)> EscolheArquivoModeloRotina;
+// Chooses the file the results are saved to; empty when the user gave none. Replaceable.
+extern std::function<QString(QWidget* pai)> EscolheArquivoResultadoRotina;
 
 // The dialog as the project window holds it: the engine it uses and the SQL it hands back.
 class TOQBuilderDialog : public TComponent {

@@ -147,6 +147,7 @@ protected:
     QStringList erros, titulos;
     RotinaMensagem erroAnterior;
     std::function<QString(QWidget*, bool)> arquivoAnterior;
+    std::function<QString(QWidget*)> resultadoAnterior = EscolheArquivoResultadoRotina;
     QString arquivo;  // the file the person picks in the file dialogs
 
     void SetUp() override
@@ -177,6 +178,7 @@ protected:
         ExecutaModalRotina = [](QDialog& d) { return d.exec(); };
         MensagemErroRotina = erroAnterior;
         EscolheArquivoModeloRotina = arquivoAnterior;
+        EscolheArquivoResultadoRotina = resultadoAnterior;
     }
 };
 
@@ -246,6 +248,34 @@ TEST_F(DialogoQB, SqlEditadoAMaoVoltaECancelarNadaDevolve)
     EXPECT_FALSE(dialogo->Execute());
     EXPECT_TRUE(dialogo->SQL()->ToStringList().isEmpty());
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(DialogoQB, GradeMostraMilLinhasEOResultadoSalvoTemTodas)
+{
+    const QString csv = Pasta() + "/resultado.csv";
+    QFile::remove(csv);
+    EscolheArquivoResultadoRotina = [&](QWidget*) { return csv; };
+    acao = [](TFormQBuilder& f) {
+        EXPECT_FALSE(f.BSalvarResultado->isEnabled()) << "nothing to save before a run";
+        f.Abas->setCurrentWidget(f.MSQL);
+        realinput::Click(f.MSQL->viewport(), {10, 10});
+        realinput::Type("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1005) "
+                        "select i, 'a;\"b' as t from n");
+        pessoa::Clica(f.BExecutar);
+        EXPECT_EQ(f.GResultado->rowCount(), TFormQBuilder::kMaximoLinhas);
+        EXPECT_EQ(f.LSituacao->text(), "Mostrando as primeiras 1000 linhas.");
+        pessoa::Clica(f.BSalvarResultado);
+        pessoa::Clica(f.BCancelar);
+    };
+    EXPECT_FALSE(dialogo->Execute());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 1006);
+    EXPECT_EQ(linhas[0], "i;t");
+    EXPECT_EQ(linhas[1], "1;\"a;\"\"b\"");
+    EXPECT_EQ(linhas[1005], "1005;\"a;\"\"b\"");
 }
 
 TEST_F(DialogoQB, ErrosDoBancoViramMensagemEODialogoContinua)
