@@ -75,14 +75,12 @@ void TOQBEngineZEOS::ReadTableList()
     for (schemaQuery_->First(); !schemaQuery_->Eof(); schemaQuery_->Next())
         lista.Add(esquema + u'.' + schemaQuery_->Fields().Fields(0)->AsString());
 
+    // The list is also left in the current folder for whoever looks for it
+    // there; a folder that cannot take it does not keep the tables from
+    // being listed.
     QFile arquivo(ArquivoTemporario());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(lista.Text().toUtf8()) < 0)
-        throw Exception(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(ArquivoTemporario(), arquivo.errorString()));
-    arquivo.close();
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível ler \"%1\": %2").arg(ArquivoTemporario(), arquivo.errorString()));
-    TableList()->Clear();
-    TableList()->SetText(QString::fromUtf8(arquivo.readAll()));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) arquivo.write(lista.Text().toUtf8());
+    TableList()->Assign(&lista);
 }
 
 void TOQBEngineZEOS::ReadFieldList(const QString& table)

@@ -114,6 +114,14 @@ TEST_F(EngineQB, PostgresComEsquemaListaSoAsTabelasDeleQualificadasEmOrdemEDeixa
     e->ReadFieldList("vendas.Clientes");
     EXPECT_EQ(Lista(e->FieldList()), QStringList({"*", "Codigo", "Nome Completo"}));
     EXPECT_EQ(e->QuoteTable("vendas.Clientes"), "\"vendas\".\"Clientes\"");
+
+    // A folder where the file cannot be written still gets the tables.
+    f.close();
+    ASSERT_TRUE(QFile::remove(pasta + "/querybuilder.tmp"));
+    ASSERT_TRUE(QDir(pasta).mkdir("querybuilder.tmp"));
+    e->TableList()->Clear();
+    e->ReadTableList();
+    EXPECT_EQ(Lista(e->TableList()), esperadas);
 }
 
 TEST_F(EngineQB, PostgresSemEsquemaEOutrosBancosListamOsNomesSimples)
