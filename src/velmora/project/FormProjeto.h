@@ -23,6 +23,8 @@ class TMenuItem;
 class TBitmap;
 class TRTDesigner;
 class TFormForma;
+class TOQBEngineZEOS;
+class TOQBuilderDialog;
 
 // The interface language id: 1046 (Brazilian Portuguese) unless the login chose another.
 extern int IdiomaInterface;
@@ -44,6 +46,9 @@ public:
     TPageControl* TelaComponentes = nullptr;
     TRTDesigner* RTDesigner = nullptr;
     TMainMenu* MainMenu1 = nullptr;
+    // The SQL wizard and its engine on the data module's connection, made on first use.
+    TOQBEngineZEOS* OQBEngineZEOS1 = nullptr;
+    TOQBuilderDialog* WizardQ = nullptr;
 
     // The palette, in tab order.
     std::vector<TTabSheet*> Abas;
@@ -99,6 +104,7 @@ public:
     void MExpressaoClick();
     void MConfiguraDataBaseClick() {}
     void MWizardSql1Click();
+    void WizardSql2Click();  // the SQL wizard on the selected query
     void MSairClick() { close(); }
     void MEditarParametrosClick();
     void MSobreClick();

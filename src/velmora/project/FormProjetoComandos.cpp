@@ -138,7 +138,7 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
     if (eh("TatPascalScripter"))
         insere(NovoItem(TextoScripter, QStringLiteral("MWizardSql1Click"), scCtrl | 'Q', [this] { MWizardSql1Click(); }));
     if (eh("TZQuery") || eh("TZReadOnlyQuery"))
-        insere(NovoItem(TextoSqlWizard, QStringLiteral("WizardSql2Click"), scCtrl | 'W', {}));
+        insere(NovoItem(TextoSqlWizard, QStringLiteral("WizardSql2Click"), scCtrl | 'W', [this] { WizardSql2Click(); }));
 
     if (eh("TChart") || eh("TDBChart"))
         insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', [this] {
