@@ -251,6 +251,11 @@ void TRLBand::SetParent(TWinControl* parent)
     if (report::IsBandSite(parent)) parent->Realign();
 }
 
+void TRLBand::BeforeDestruction()
+{
+    report::LeaveBandSite(this, [this] { TCustomControl::BeforeDestruction(); });
+}
+
 QString TRLBand::BandTypeName(TRLBandType t)
 {
     return rtti::TypeOf<TRLBandType>()->EnumName(int(t));

@@ -152,6 +152,7 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl* parent) override;
+    void BeforeDestruction() override;
     void Paint(QPainter& p) override;
     // The report stacks its bands; this moves the band without asking it again.
     void PlaceInReport(const QRect& r) { ChangeBoundsQuietly(r.x(), r.y(), r.width(), r.height()); }

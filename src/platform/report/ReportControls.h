@@ -5,6 +5,8 @@
 #include "Report.h"
 #include "platform/report/engine/Items.h"
 
+#include <functional>
+
 VCL_ENUM(TRLInfoType, itCarbonCopy, itDate, itDetailCount, itFullDate, itHour, itJunction, itLastPageNumber, itMend,
          itNow, itPageNumber, itPagePreview, itTitle, itRecNo, itCopyNo)
 VCL_ENUM(TRLResultInfo, riAverage, riCount, riFirst, riLast, riMax, riMin, riSum, riFirstText, riLastText, riSimple)
@@ -282,6 +284,7 @@ public:
     bool PageBreaking() const { return pageBreaking_; }
     void SetPageBreaking(bool v) { pageBreaking_ = v; }
     MethodRef BeforePrint, AfterPrint;
+    void BeforeDestruction() override;
     void AlignControls(TControl* control, QRect& rect) override;
     void Paint(QPainter& p) override;
     void PlaceInSite(const QRect& r) { ChangeBoundsQuietly(r.x(), r.y(), r.width(), r.height()); Realign(); }
@@ -298,6 +301,7 @@ public:
     TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(TDataSource* s) { SetReference(dataSource_, s); }
     MethodRef BeforePrint, AfterPrint;
+    void BeforeDestruction() override;
     void AlignControls(TControl* control, QRect& rect) override;
     void Paint(QPainter& p) override;
     void PlaceInSite(const QRect& r) { ChangeBoundsQuietly(r.x(), r.y(), r.width(), r.height()); Realign(); }
@@ -339,6 +343,8 @@ void StackBands(TWinControl* site, QRect& rect);
 // The bands and containers of a site in the order they stack (and print).
 std::vector<TControl*> StackOrder(TWinControl* site);
 bool IsBandSite(const TWinControl* c);
+// A band or container leaving its site: once it is out, the others close the gap.
+void LeaveBandSite(TControl* c, const std::function<void()>& destroy);
 // Looks up a component property for an expression ("RLLabel1.Caption").
 bool ResolveComponentName(TComponent* root, const QString& name, QVariant& value);
 } // namespace report

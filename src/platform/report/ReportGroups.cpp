@@ -13,6 +13,14 @@ bool IsBandSite(const TWinControl* c)
     return c && (c->Is<TRLReport>() || c->Is<TRLGroup>() || c->Is<TRLSubDetail>());
 }
 
+void LeaveBandSite(TControl* c, const std::function<void()>& destroy)
+{
+    TWinControl* site = c->Parent();
+    destroy();
+    // A site going away itself, or freed in the same batch, stacks nothing.
+    if (site && !site->IsDestroying() && IsBandSite(site)) site->Realign();
+}
+
 namespace {
 // Where a child of a band site goes in the stack: bands by type, containers
 // among the details; within one place the order the user gave them.
@@ -122,6 +130,11 @@ TRLGroup::TRLGroup(TComponent* owner) : TCustomControl(owner)
     TCustomControl::SetBounds(0, 0, 185, 64);
 }
 
+void TRLGroup::BeforeDestruction()
+{
+    report::LeaveBandSite(this, [this] { TCustomControl::BeforeDestruction(); });
+}
+
 void TRLGroup::AlignControls(TControl* control, QRect& rect)
 {
     report::StackBands(this, rect);
@@ -143,6 +156,11 @@ TRLSubDetail::TRLSubDetail(TComponent* owner) : TCustomControl(owner)
 {
     controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
     TCustomControl::SetBounds(0, 0, 185, 64);
+}
+
+void TRLSubDetail::BeforeDestruction()
+{
+    report::LeaveBandSite(this, [this] { TCustomControl::BeforeDestruction(); });
 }
 
 void TRLSubDetail::AlignControls(TControl* control, QRect& rect)

@@ -159,6 +159,31 @@ TEST_F(ReportComponents, ADesignedReportStreamsAndBothCopiesPrepareTheSamePages)
     for (int i = 0; i < pages->PageCount(); ++i) EXPECT_EQ(again->PageAt(i), pages->PageAt(i)) << "page " << i + 1;
 }
 
+// Deleting a band or a group closes the gap it leaves, as the stack is laid
+// out again when the report is read back: what is saved is what reopens.
+TEST_F(ReportComponents, ABandOrGroupDeletedLetsTheOthersCloseTheGap)
+{
+    TForm f(nullptr);
+    auto* r = Make<TRLReport>(&f, &f, "RLReport1");
+    TRLBand* header = NewBand(f, r, "Cabecalho", btHeader, 30);
+    auto* group = Make<TRLGroup>(&f, r, "Grupo");
+    TRLBand* detail = NewBand(f, group, "Detalhe", btDetail, 18);
+    TRLBand* footer = NewBand(f, r, "Rodape", btFooter, 20);
+    const int top = header->Top();
+    ASSERT_GT(footer->Top(), detail->Top());
+
+    header->Free();
+    EXPECT_EQ(group->Top(), top);
+    detail->Free();
+    group->Free();
+    EXPECT_EQ(footer->Top(), top);
+    f.SetName("FormForma");
+    const QByteArray saved = streaming::WriteFormFile(&f);
+    TForm g(nullptr);
+    streaming::ReadFormFile(saved, &g);
+    EXPECT_EQ(streaming::WriteFormFile(&g), saved);
+}
+
 TEST_F(ReportComponents, AMissingFieldIsReportedBeforeAnyPage)
 {
     const QString db = MakeDatabase(dir, 5);
