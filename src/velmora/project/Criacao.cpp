@@ -10,6 +10,8 @@
 #include "platform/rtti/PropAccess.h"
 #include "velmora/app/FormDados.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kIcone = 65000;
 
@@ -123,7 +125,11 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
                     c->SetHeight(17);
                 } else if (classe == QLatin1String("TRLDBText") || classe == QLatin1String("TRLDBMemo")) {
                     DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(nullptr));
-                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(FontePendente));
+                    // A data source removed since it was chosen is not bound.
+                    const auto& lista = FormForma->ComponentList();
+                    TComponent* fonte =
+                        std::find(lista.begin(), lista.end(), FontePendente) != lista.end() ? FontePendente : nullptr;
+                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(fonte));
                     DefineProp(c, "DataField", CampoPendente);
                     FontePendente = nullptr;
                     CampoPendente.clear();
@@ -147,6 +153,15 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
     }
     PressionaCursores();
     return criado;
+}
+
+void TFormProjeto::PreparaCampoPendente(TComponent* fonte, const QString& campo, bool memo)
+{
+    FontePendente = fonte;
+    TelaComponentes->SetActivePage(Aba(QStringLiteral("TelaComponentesFortesReport")));
+    if (TSpeedButton* b = BotaoPaleta(memo ? QStringLiteral("BFortesReportTRLDBMEMO") : QStringLiteral("BFortesReportTRLDBText")))
+        b->SetDown(true);
+    CampoPendente = campo;
 }
 
 void TFormProjeto::MNovaPaginaClick()
