@@ -148,27 +148,30 @@ TEST_P(EditorCampos, CampoNovoEmMinusculasEscondeADefinicaoSoNoAdicionarCampos)
 
 TEST_P(EditorCampos, RemoverTiraOsCamposEscolhidosEmUmSoComando)
 {
+    // IDADE's component name begins with ID's.
+    consulta->SQL()->SetText(QStringLiteral("SELECT \"ID\", \"ID\" AS \"IDADE\", \"OBS\" FROM T"));
     AbreEditorCampos(consulta);
     Comando(QStringLiteral("Adicionar Todos os Campos"));
-    ASSERT_EQ(NomesCampos().size(), 3);
+    ASSERT_EQ(NomesCampos(), (QStringList{"Query1ID", "Query1IDADE", "Query1OBS"}));
     consulta->Open();
 
     // OBS then ID: the order of choosing does not matter.
     ASSERT_TRUE(realinput::Activate(FormCampos));
     Escolhe(FormCampos->LCampos, {"OBS", "ID"});
     Comando(QStringLiteral("Remover"));
-    EXPECT_EQ(NomesCampos(), (QStringList{"Query1NOME"}));
-    EXPECT_EQ(Itens(FormCampos->LCampos), (QStringList{"NOME"}));
+    EXPECT_EQ(NomesCampos(), (QStringList{"Query1IDADE"}));
+    EXPECT_EQ(Itens(FormCampos->LCampos), (QStringList{"IDADE"}));
     EXPECT_FALSE(NomesNaLista().contains("Query1ID"));
     EXPECT_FALSE(NomesNaLista().contains("Query1OBS"));
-    EXPECT_TRUE(NomesNaLista().contains("Query1NOME"));
+    EXPECT_TRUE(NomesNaLista().contains("Query1IDADE")) << "only the removed field's own entry goes";
     EXPECT_TRUE(consulta->Active());
     EXPECT_EQ(consulta->FieldCount(), 1);
+    EXPECT_EQ(consulta->FieldByName("IDADE")->AsInteger(), 1);
 
     // Nothing chosen: nothing removed.
     FormCampos->LCampos->clearSelection();
     Comando(QStringLiteral("Remover"));
-    EXPECT_EQ(NomesCampos(), (QStringList{"Query1NOME"}));
+    EXPECT_EQ(NomesCampos(), (QStringList{"Query1IDADE"}));
 }
 
 TEST_P(EditorCampos, ConsultaQueNaoAbreOfereceUmaListaVaziaSemMensagem)
@@ -230,6 +233,30 @@ TEST_F(CamposTeste, DefinicoesSemClasseDeCampoSaoOferecidasMasNadaCriam)
     EXPECT_EQ(notas->BlobType(), ftFmtMemo);
     EXPECT_EQ(Itens(FormCampos->LCampos), (QStringList{"CODIGO", "NOTAS"}));
     EXPECT_TRUE(cds->Active());
+}
+
+// A definition whose name makes no component name is refused with the
+// library's message, and the fields made before it in the command go too.
+TEST_F(CamposTeste, DefinicaoSemNomeDeComponenteValidoNaoDeixaNadaDoComando)
+{
+    auto* cds = new TClientDataSet(FormForma);
+    cds->SetName(QStringLiteral("Valores"));
+    cds->FieldDefs()->Add(QStringLiteral("CODIGO"), ftInteger);
+    cds->FieldDefs()->Add(QStringLiteral("DATA DE"), ftDate);
+    cds->CreateDataSet();
+    FormPropriedades->AdicionaComponente(cds->Name(), cds->ClassName());
+    FormPropriedades->SelecionaComponente(cds->Name(), true);
+    FormProjeto->MEditarCamposClick();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormCampos));
+    const QStringList inspetor = NomesNaLista();
+    Comando(QStringLiteral("Adicionar Todos os Campos"));
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains("ValoresDATA DE")) << erros[0].toStdString();
+    EXPECT_TRUE(NomesCampos().isEmpty());
+    EXPECT_TRUE(Itens(FormCampos->LCampos).isEmpty());
+    EXPECT_EQ(NomesNaLista(), inspetor);
+    EXPECT_TRUE(cds->Active());
+    EXPECT_EQ(cds->FieldCount(), 2) << "open again with its own fields";
 }
 
 // A dataset freed while its editor is open (the form closed) leaves the
