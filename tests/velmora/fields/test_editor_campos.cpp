@@ -6,6 +6,9 @@
 #include "CamposTeste.h"
 
 #include "platform/data/DBClient.h"
+#include "platform/dbcontrols/DBNavigator.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -75,6 +78,15 @@ TEST_P(EditorCampos, AdicionarTodosCriaUmCampoPorDefinicaoPelaTabelaDeTipos)
     ASSERT_EQ(nome.size(), 1);
     realinput::Click(FormCampos->LCampos->viewport(), FormCampos->LCampos->visualItemRect(nome.first()).center());
     EXPECT_EQ(FormPropriedades->ComponenteSelecionado(), Campo("Query1NOME"));
+
+    // The navigator along the top moves the open dataset: first, prior, next, last only.
+    consulta->Open();
+    for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh})
+        EXPECT_EQ(FormCampos->NTabela->Button(b)->isVisible(), b == nbFirst || b == nbPrior || b == nbNext || b == nbLast);
+    QToolButton* proximo = FormCampos->NTabela->Button(nbNext);
+    realinput::Click(proximo, proximo->rect().center());
+    EXPECT_EQ(consulta->RecNo(), 2);
+    EXPECT_EQ(Campo("Query1NOME")->AsString(), "Bia");
 }
 
 TEST_P(EditorCampos, CampoNovoEmMinusculasEscondeADefinicaoSoNoAdicionarCampos)
