@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace {
 constexpr int kIcone = 65000;
 
@@ -150,7 +152,11 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
                     c->SetHeight(17);
                 } else if (classe == QLatin1String("TRLDBText") || classe == QLatin1String("TRLDBMemo")) {
                     DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(nullptr));
-                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(FontePendente));
+                    // A data source removed since it was chosen is not bound.
+                    const auto& lista = FormForma->ComponentList();
+                    TComponent* fonte =
+                        std::find(lista.begin(), lista.end(), FontePendente) != lista.end() ? FontePendente : nullptr;
+                    DefineProp(c, "DataSource", QVariant::fromValue<TObject*>(fonte));
                     DefineProp(c, "DataField", CampoPendente);
                     FontePendente = nullptr;
                     CampoPendente.clear();
@@ -174,6 +180,15 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
     }
     PressionaCursores();
     return criado;
+}
+
+void TFormProjeto::PreparaCampoPendente(TComponent* fonte, const QString& campo, bool memo)
+{
+    FontePendente = fonte;
+    TelaComponentes->SetActivePage(Aba(QStringLiteral("TelaComponentesFortesReport")));
+    if (TSpeedButton* b = BotaoPaleta(memo ? QStringLiteral("BFortesReportTRLDBMEMO") : QStringLiteral("BFortesReportTRLDBText")))
+        b->SetDown(true);
+    CampoPendente = campo;
 }
 
 void TFormProjeto::MNovaPaginaClick()

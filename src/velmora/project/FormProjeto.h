@@ -70,6 +70,8 @@ public:
     // next data-aware report text or memo.
     TComponent* FontePendente = nullptr;
     QString CampoPendente;
+    // Makes the "Fortes Report" tab current with its data-aware text (or memo) button pressed.
+    void PreparaCampoPendente(TComponent* fonte, const QString& campo, bool memo);
 
     void AjustaPosicao();
     void AtualizaTitulo(const QString& nome);
@@ -108,6 +110,7 @@ public:
     void MSairClick() { close(); }
     void MEditarParametrosClick();
     void MSobreClick();
+    void MEditarCamposClick();
 
     // Run mode: "Executa" turns the surface into a working form, "Para" puts
     // it back under the designer exactly as it was designed.
@@ -166,3 +169,5 @@ extern std::function<void(TComponent* relatorio)> MostraPreviewRotina;
 // The parameters dialog asking for the values of a run: the form's caption
 // and the lines of its "_Parametros" list; false when the user cancelled.
 extern std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina;
+// The fields editor opening on a dataset of the surface; set by the fields editor while it exists.
+extern std::function<void(TComponent* conjunto)> EditaCamposRotina;

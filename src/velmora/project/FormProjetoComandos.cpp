@@ -93,6 +93,16 @@ void TFormProjeto::MEditarParametrosClick()
 
 void TFormProjeto::MSobreClick() { MostraSobre(); }
 
+std::function<void(TComponent* conjunto)> EditaCamposRotina;
+
+void TFormProjeto::MEditarCamposClick()
+{
+    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    if (!c || !EditaCamposRotina) return;
+    for (const char* classe : {"TZTable", "TZQuery", "TZStoredProc", "TZReadOnlyQuery", "TClientDataSet"})
+        if (c->InheritsFrom(QString::fromLatin1(classe))) return EditaCamposRotina(c);
+}
+
 // ---- designer events
 
 void TFormProjeto::RTDesignerBeforeSelectControl(QVariantList& args)
@@ -150,7 +160,8 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
         insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U',
                         [this] { MEditarParametrosClick(); }));
     else if (eh("TZTable") || eh("TZQuery") || eh("TZStoredProc") || eh("TZReadOnlyQuery") || eh("TClientDataSet"))
-        insere(NovoItem(TextoEditarCampos, QStringLiteral("MEditarCamposClick"), scCtrl | 'E', {}));
+        insere(NovoItem(TextoEditarCampos, QStringLiteral("MEditarCamposClick"), scCtrl | 'E',
+                        [this] { MEditarCamposClick(); }));
     else if (eh("TPageControl"))
         insere(NovoItem(TextoNovaPagina, QStringLiteral("MNovaPaginaClick"), scCtrl | 'N', [this] { MNovaPaginaClick(); }));
     else if (eh("TRLExpressionParser"))

@@ -1,6 +1,7 @@
 #include "FormPropriedades.h"
 #include "platform/controls/ApplicationEvents.h"
 #include "AbaEventos.h"
+#include "AbaCampos.h"
 #include "PropriedadeTexto.h"
 
 #include "platform/controls/Dialogs.h"
@@ -142,6 +143,13 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     eventos->setContentsMargins(0, 0, 0, 0);
     AbaEventos = new TAbaEventos(this, TabEventos);
     eventos->addWidget(AbaEventos);
+    auto* campos = new QVBoxLayout(TabCampos);
+    campos->setContentsMargins(0, 0, 0, 0);
+    AbaCampos = new TAbaCampos(this, TabCampos);
+    campos->addWidget(AbaCampos);
+    connect(Tela, &QTabWidget::currentChanged, this, Guarded([this](int) {
+        if (Tela->currentWidget() == TabCampos) AbaCampos->TabSheet3Show();
+    }));
 
     auto* props = new QVBoxLayout(TabPropriedades);
     props->setContentsMargins(0, 0, 0, 0);

@@ -37,6 +37,8 @@ struct LigacoesInspetor {
     std::function<QStringList()> NomesTabelas;    // tables of the shared connection
     std::function<int()> Idioma;                  // interface language id (1046 when empty)
     std::function<void()> Alterou;                // an accepted write changed the surface
+    // The Fields tab's choice: the next data-aware report text (memo) dropped shows `campo` of `fonte`.
+    std::function<void(TComponent* fonte, const QString& campo, bool memo)> PreparaCampoPendente;
 };
 extern LigacoesInspetor LigacoesPropriedades;
 
@@ -123,6 +125,7 @@ public:
     QWidget* TabPropriedades = nullptr;
     QWidget* TabEventos = nullptr;
     class TAbaEventos* AbaEventos = nullptr;  // the Events tab's list and its double-click
+    class TAbaCampos* AbaCampos = nullptr;    // the Fields tab's list of dataset fields
     QWidget* TabCampos = nullptr;
     QStatusBar* BarraStatus = nullptr;
     QComboBox* EComponentes = nullptr;

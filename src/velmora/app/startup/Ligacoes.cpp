@@ -53,6 +53,9 @@ void LigaJanelas()
     };
     LigacoesPropriedades.Idioma = [] { return IdiomaInterface; };
     LigacoesPropriedades.Alterou = [] { if (FormProjeto) FormProjeto->MarcaAlterada(); };
+    LigacoesPropriedades.PreparaCampoPendente = [](TComponent* fonte, const QString& campo, bool memo) {
+        if (FormProjeto) FormProjeto->PreparaCampoPendente(fonte, campo, memo);
+    };
     DefineEditorPropriedades(&editorJanela);
 }
 
