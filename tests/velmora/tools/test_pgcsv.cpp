@@ -7,9 +7,11 @@
 #include "platform/data/ZDataset.h"
 #include "platform/script/Scripter.h"
 #include "support/QtGTest.h"
+#include "velmora/tools/CsvText.h"
 #include "velmora/tools/PgCSV.h"
 #include "velmora/tools/ToolRegistration.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -369,6 +371,44 @@ TEST_F(PgCSVTest, ScriptsCreateTheComponentAndAnswerItsEvents)
     scripter->Execute();
     EXPECT_EQ(ReadFile(), QByteArray("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n"));
     EXPECT_EQ(out, "linha 0\nlinha 1\nerro 0\nerro 1\n01\n");
+}
+
+} // namespace
+
+namespace {
+
+// Line ends and quoted line breaks that fall across the read buffer's edge.
+TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
+{
+    QByteArray file;
+    std::vector<QStringList> want;
+    const char* fins[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 300; ++i) {
+        const QString nome = QString(i % 37, u'x');
+        if (i % 5 == 0) {
+            file += QStringLiteral("%1,\"%2\r\n\"\"b\"\"\"").arg(i).arg(nome).toUtf8();
+            want.push_back({QString::number(i), nome + "\n\"b\""});
+        } else {
+            file += QStringLiteral("%1,%2").arg(i).arg(nome).toUtf8();
+            want.push_back({QString::number(i), nome});
+        }
+        file += fins[i % 3];
+    }
+    QBuffer in(&file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    csv::Reader reader(in, u',', u'"', 1);
+    QStringList values;
+    size_t n = 0;
+    int linhas = 1;
+    while (reader.Next(values)) {
+        ASSERT_LT(n, want.size());
+        EXPECT_EQ(values, want[n]) << n;
+        EXPECT_EQ(reader.Line(), linhas) << n;
+        EXPECT_TRUE(reader.Problem().isEmpty());
+        linhas += n % 5 == 0 ? 2 : 1;
+        ++n;
+    }
+    EXPECT_EQ(n, want.size());
 }
 
 } // namespace
