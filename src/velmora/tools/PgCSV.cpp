@@ -88,7 +88,9 @@ void TPgCSV::FillRecord(const QStringList& values)
         const QString& entry = map_[k];
         const QString name = entry.startsWith(QChar(fieldIndicator_)) ? entry.mid(1) : entry;
         if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
-        TField* f = dataset_->FieldByName(name);
+        // Each field is looked up once per operation; an unknown name fails each record.
+        TField*& f = fields_[size_t(k)];
+        if (!f) f = dataset_->FieldByName(name);
         const QString value = k < values.size() ? values[k] : QString();
         switch (f->DataType()) {
         case ftInteger: {
@@ -138,6 +140,7 @@ void TPgCSV::CSVToDataset()
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
     LoadMap();
+    fields_.assign(size_t(map_.size()), nullptr);
     OpenTable();
     Notify(BeforeExport);
     {
@@ -170,6 +173,7 @@ void TPgCSV::CSVToDataset()
     Notify(AfterExport);
     CloseTable();
     map_.clear();
+    fields_.clear();
 }
 
 void TPgCSV::DatasetToCSV()

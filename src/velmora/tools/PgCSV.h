@@ -8,8 +8,10 @@
 #include "platform/rtti/Exceptions.h"
 
 #include <QStringList>
+#include <vector>
 
 class TDataSet;
+class TField;
 
 VCL_ENUM(TPgCSVErrorResponse, pgcsvAbort, pgcsvIgnore)
 VELMORA_EXCEPTION(EInOutError, Exception);
@@ -93,4 +95,5 @@ private:
 
     bool stopped_ = false;
     QStringList map_;  // the entries of the map, each cut to 255 characters
+    std::vector<TField*> fields_;  // while reading: the field of each entry, once found
 };
