@@ -43,6 +43,10 @@ TFormSendMailOptions::TFormSendMailOptions(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FormSendMailOptions"));
     setWindowTitle(QStringLiteral("Enviar relatório via E-mail"));
     setFixedSize(393, 274);  // the client area of a 401 x 308 window
+    // The sizes below were made for an 8-point interface font.
+    QFont fonte(QStringLiteral("MS Sans Serif"));
+    fonte.setPointSize(8);
+    setFont(fonte);
     Rotulo(this, QStringLiteral("Destinatário(s):"), 11, 8);
     EditDestinatarios = new QLineEdit(this);
     EditDestinatarios->setObjectName(QStringLiteral("EditDestinatarios"));
@@ -66,6 +70,12 @@ TFormSendMailOptions::TFormSendMailOptions(QWidget* parent) : QDialog(parent)
     RadioButtonRTF = radio("RadioButtonRTF", QStringLiteral("Formato RichText (Word e OpenOffice)"), 48);
     RadioButtonHTM = radio("RadioButtonHTM", QStringLiteral("Página Web (HTML)"), 64);
     RadioButtonEXE->setChecked(true);
+    // Where the interface font is wider than the one these sizes were made
+    // for, the box grows so that no format name is cut.
+    int largura = 217;
+    for (QRadioButton* r : {RadioButtonEXE, RadioButtonPDF, RadioButtonRTF, RadioButtonHTM}) largura = qMax(largura, r->sizeHint().width());
+    for (QRadioButton* r : {RadioButtonEXE, RadioButtonPDF, RadioButtonRTF, RadioButtonHTM}) r->resize(largura, 17);
+    GroupBoxFormato->resize(qMin(largura + 20, 370), 89);
     CheckBoxAbrir = new QCheckBox(QStringLiteral("Abrir a mensagem para configurar outras opções"), this);
     CheckBoxAbrir->setObjectName(QStringLiteral("CheckBoxAbrir"));
     CheckBoxAbrir->setGeometry(12, 212, 301, 17);
