@@ -24,6 +24,8 @@ PACKAGES=(
   # reference tools for component streams
   fp-compiler fp-units-fcl
   unzip  # the report tests read the parts of .xlsx files
+  xdg-utils  # xdg-email hands mail to the desktop's mail client
+  sqlite3  # the CSV benchmark's baseline
 )
 
 missing=()

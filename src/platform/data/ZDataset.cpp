@@ -8,6 +8,7 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <unordered_map>
 
 // ----- parameters ------------------------------------------------------------------------------
 
@@ -90,8 +91,25 @@ TZAbstractRODataset::TZAbstractRODataset(TComponent* owner)
     };
 }
 
+namespace {
+// The last INSERT of each dataset, prepared once: appending many rows (a CSV
+// import) then costs a bind and a step each instead of a statement built and
+// parsed again. Dropped when the dataset closes, before its connection goes.
+struct InsertPreparado {
+    QString table;
+    std::vector<bool> columns;  // the columns with a value, which make the statement
+    std::unique_ptr<QSqlQuery> query;
+};
+std::unordered_map<const TZAbstractRODataset*, InsertPreparado>& InsertsPreparados()
+{
+    static std::unordered_map<const TZAbstractRODataset*, InsertPreparado> m;
+    return m;
+}
+} // namespace
+
 TZAbstractRODataset::~TZAbstractRODataset()
 {
+    InsertsPreparados().erase(this);
     query_.reset();
     if (connection_) connection_->UnregisterDataSet(this);
 }
@@ -278,7 +296,11 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
     return true;
 }
 
-void TZAbstractRODataset::CloseSource() { query_.reset(); }
+void TZAbstractRODataset::CloseSource()
+{
+    InsertsPreparados().erase(this);
+    query_.reset();
+}
 
 void TZAbstractRODataset::InitFieldDefs()
 {
@@ -404,7 +426,7 @@ void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
     }
     QString table = UpdateTable();
     if (table.isEmpty()) throw EDatabaseError(QStringLiteral("%1: Cannot tell which table to update; set an update object").arg(ErrorPrefix()));
-    QString qtable = Connection()->QuoteIdentifier(table, true);
+    auto qtable = [&] { return Connection()->QuoteIdentifier(table, true); };
     QVariantList binds;
     if (old) {
         QStringList sets;
@@ -415,22 +437,43 @@ void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
             binds << values[c];
         }
         if (sets.isEmpty()) return;
-        QString sql = QStringLiteral("UPDATE %1 SET %2").arg(qtable, sets.join(QStringLiteral(", ")));
+        QString sql = QStringLiteral("UPDATE %1 SET %2").arg(qtable(), sets.join(QStringLiteral(", ")));
         AppendWhere(sql, binds, KeyColumns(table, old), old);
         int n = RunStatement(sql, binds, ErrorPrefix());
         if (n == 0)
             throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was updated").arg(ErrorPrefix()));
     } else {
-        QStringList cols, marks;
+        std::vector<bool> present(static_cast<size_t>(RowWidth()));
         for (int c = 0; c < RowWidth(); ++c) {
-            if (!values[c].isValid() || values[c].isNull()) continue;
-            cols << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
-            marks << QStringLiteral("?");
-            binds << values[c];
+            present[size_t(c)] = values[c].isValid() && !values[c].isNull();
+            if (present[size_t(c)]) binds << values[c];
         }
-        QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qtable)
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qtable, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        RunStatement(sql, binds, ErrorPrefix());
+        if (binds.isEmpty()) {
+            RunStatement(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qtable()), binds, ErrorPrefix());
+            return;
+        }
+        InsertPreparado& cache = InsertsPreparados()[this];
+        Connection()->BeforeStatement(nullptr);
+        if (!cache.query || cache.table != table || cache.columns != present) {
+            QStringList cols, marks;
+            for (int c = 0; c < RowWidth(); ++c) {
+                if (!present[size_t(c)]) continue;
+                cols << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
+                marks << QStringLiteral("?");
+            }
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qtable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            cache.query = std::make_unique<QSqlQuery>(Connection()->SqlDatabase());
+            cache.table = table;
+            cache.columns = present;
+            if (!cache.query->prepare(sql)) {
+                const QString error = cache.query->lastError().text();
+                InsertsPreparados().erase(this);
+                throw EDatabaseError(Connection()->ErrorText(ErrorPrefix(), error));
+            }
+        }
+        for (int i = 0; i < binds.size(); ++i) cache.query->bindValue(i, binds[i]);
+        if (!cache.query->exec()) throw EDatabaseError(Connection()->ErrorText(ErrorPrefix(), cache.query->lastError().text()));
+        cache.query->finish();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "platform/script/Scripter.h"
 #include "platform/report/filters/SaveFilters.h"
 #include "platform/report/preview/Preview.h"
+#include "velmora/app/Modal.h"
 #include "velmora/dialogs/BoxMensagem.h"
+#include "velmora/tools/SendMailOptions.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QPointer>
@@ -232,20 +235,28 @@ TEST(BibliotecasScript, ModuloDeDadosTrazOsFiltrosEOPreviewDoPrograma)
     QWidget* enviado = nullptr;
     TFormDados* anterior = FormDados;
     FormDados = dados;
+    auto doModulo = dados->RLPreviewSetup1Send;
     dados->RLPreviewSetup1Send = [&enviado](QWidget* w) { enviado = w; };
     QWidget janela;
     report::PageStorage paginas;
     ASSERT_TRUE(report::Preview().send);
     report::Preview().send(&janela, paginas);
     EXPECT_EQ(enviado, &janela);
-    // Without the mail feature the command says so instead of doing nothing.
-    dados->RLPreviewSetup1Send = nullptr;
-    QStringList ditos;
-    auto simples = MensagemSimplesRotina;
-    MensagemSimplesRotina = [&ditos](const QString& t) { ditos << t; };
-    report::Preview().send(&janela, paginas);
-    MensagemSimplesRotina = simples;
-    EXPECT_EQ(ditos.size(), 1);
+    // The module's own command opens the mail options with the preview's report.
+    dados->RLPreviewSetup1Send = doModulo;
+    ASSERT_TRUE(doModulo);
+    auto paginasDoPreview = std::make_shared<report::PageStorage>();
+    paginasDoPreview->SetTitle(QStringLiteral("Fechamento"));
+    report::PreviewWindow preview(paginasDoPreview);
+    QString assunto;
+    auto modal = ExecutaModalRotina;
+    ExecutaModalRotina = [&assunto](QDialog& d) {
+        if (auto* j = qobject_cast<TFormSendMailOptions*>(&d)) assunto = j->EditAssunto->text();
+        return int(QDialog::Rejected);
+    };
+    report::Preview().send(&preview, preview.Pages());
+    ExecutaModalRotina = modal;
+    EXPECT_EQ(assunto, QStringLiteral("Fechamento"));
     FormDados = anterior;
     const int antes = int(report::SaveFilters().size());
     dados->Free();

@@ -7,6 +7,8 @@
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/dialogs/BoxMensagem.h"
+#include "velmora/dialogs/UErro.h"
+#include "velmora/tools/SendMailOptions.h"
 
 void InstalaConfiguracaoRelatorios()
 {
@@ -15,12 +17,15 @@ void InstalaConfiguracaoRelatorios()
         preview.modal = true;
         preview.caption = QStringLiteral("Velmora Report Tool - ") + QString::fromUtf8(EnderecoWebFabricante);
         // The data module of the moment: the settings outlive any one of them.
-        preview.send = [](QWidget* janela, report::PageStorage&) {
+        preview.send = [](QWidget* janela, report::PageStorage& paginas) {
             if (FormDados && FormDados->RLPreviewSetup1Send) FormDados->RLPreviewSetup1Send(janela);
-            else
-                MensagemSimplesRotina(QStringLiteral("O envio do relatório por e-mail ainda não está disponível. "
-                                                     "Salve o relatório e anexe o arquivo à sua mensagem."));
+            else EnviaRelatorio(paginas, janela);
         };
+        // The mail options window with the pages the preview shows.
+        dados.RLPreviewSetup1Send = [](QWidget* janela) {
+            if (auto* p = qobject_cast<report::PreviewWindow*>(janela)) EnviaRelatorio(p->Pages(), janela);
+        };
+        ErroEnvioRotina = [](const QString& mensagem) { MensagemErroRotina(QStringLiteral("ERRO"), mensagem, true); };
         auto* rich = new TRLRichFilter(&dados);
         rich->SetName(QStringLiteral("RLRichFilter1"));
         rich->SetDisplayName(QStringLiteral("Formato RichText p/Word ou OpenOffice"));

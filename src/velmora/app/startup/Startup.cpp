@@ -102,6 +102,7 @@ void RegistraClasses()
     RegistraBibliotecasScript();
     InstalaConfiguracaoRelatorios();
     RegistraBibliotecasDialogos();
+    RegisterToolScriptLibraries();
 }
 
 void RegistraBibliotecasScript()

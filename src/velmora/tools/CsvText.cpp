@@ -1,0 +1,208 @@
+#include "CsvText.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+
+namespace csv {
+
+namespace {
+// 0x80..0x9F of Windows-1252; the rest of the code page is Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+} // namespace
+
+QString FromWindows1252(const char* p, qsizetype n)
+{
+    QString s(n, Qt::Uninitialized);
+    QChar* d = s.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(p[i]);
+        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return s;
+}
+
+Reader::Reader(QIODevice& in, QChar separator, QChar delimiter, int bufferSize)
+    : in_(in), sep_(separator), delim_(delimiter), chunk_(qMax(bufferSize, 64))
+{
+}
+
+bool Reader::Fill()
+{
+    if (eof_) return false;
+    if (pos_ > 0) { buf_.remove(0, pos_); pos_ = 0; }
+    const qsizetype had = buf_.size();
+    buf_.resize(had + chunk_);
+    const qint64 got = in_.read(buf_.data() + had, chunk_);
+    buf_.resize(had + qMax<qint64>(got, 0));
+    if (got <= 0) eof_ = true;
+    return got > 0;
+}
+
+QString Reader::Decode(const char* p, qsizetype n)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii) return QString::fromLatin1(p, n);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8(QByteArrayView(p, n));
+    if (!utf8.hasError()) return s;
+    return FromWindows1252(p, n);
+}
+
+bool Reader::ReadLine(QString& line)
+{
+    for (;;) {
+        const char* start = buf_.constData() + pos_;
+        const qsizetype avail = buf_.size() - pos_;
+        qsizetype i = 0;
+        while (i < avail && start[i] != '\n' && start[i] != '\r') ++i;
+        if (i == avail) {
+            if (!eof_) { Fill(); continue; }
+            if (avail == 0) return false;  // the last line had its line end
+        } else if (start[i] == '\r' && i + 1 == avail && !eof_) {
+            Fill();  // the CR may be the first half of CR LF
+            continue;
+        }
+        const char* p = start;
+        qsizetype n = i;
+        if (first_) {
+            first_ = false;
+            if (n >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB
+                && static_cast<unsigned char>(p[2]) == 0xBF) {
+                p += 3;
+                n -= 3;
+            }
+        }
+        line = Decode(p, n);
+        qsizetype used = i;
+        if (i < avail) used += (start[i] == '\r' && i + 1 < avail && start[i + 1] == '\n') ? 2 : 1;
+        pos_ += used;
+        ++line_;
+        return true;
+    }
+}
+
+bool Reader::Next(QStringList& values)
+{
+    values.clear();
+    problem_.clear();
+    QString line;
+    if (!ReadLine(line)) return false;
+    recordLine_ = line_;
+    qsizetype i = 0;
+    for (;;) {
+        if (!delim_.isNull() && i < line.size() && line[i] == delim_) {
+            QString value;
+            ++i;
+            for (;;) {
+                if (i >= line.size()) {
+                    // The value goes on in the next line of the file.
+                    QString more;
+                    if (!ReadLine(more)) {
+                        problem_ = QStringLiteral("valor entre %1 sem o %1 de fechamento").arg(delim_);
+                        values << value;
+                        return true;
+                    }
+                    value += QLatin1Char('\n');
+                    line = more;
+                    i = 0;
+                    continue;
+                }
+                const QChar c = line[i];
+                if (c == delim_) {
+                    if (i + 1 < line.size() && line[i + 1] == delim_) { value += c; i += 2; continue; }
+                    if (i + 1 >= line.size() || line[i + 1] == sep_) { ++i; break; }
+                    // A lone delimiter inside a value stays: older files did not double it.
+                }
+                value += c;
+                ++i;
+            }
+            values << value;
+            if (i >= line.size()) return true;
+            ++i;  // the separator
+            continue;
+        }
+        const qsizetype j = line.indexOf(sep_, i);
+        if (j < 0) {
+            values << line.mid(i);
+            return true;
+        }
+        values << line.mid(i, j - i);
+        i = j + 1;
+    }
+}
+
+void AppendValue(QString& line, const QString& value, QChar separator, QChar delimiter, bool always)
+{
+    bool quote = always;
+    if (!quote && !delimiter.isNull())
+        for (QChar c : value)
+            if (c == separator || c == delimiter || c == u'\n' || c == u'\r') { quote = true; break; }
+    if (!quote || delimiter.isNull()) { line += value; return; }
+    line += delimiter;
+    if (value.contains(delimiter)) {
+        for (QChar c : value) {
+            if (c == delimiter) line += c;
+            line += c;
+        }
+    } else {
+        line += value;
+    }
+    line += delimiter;
+}
+
+bool ParseNumber(const QString& text, double& out)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    const qsizetype comma = t.lastIndexOf(u','), dot = t.lastIndexOf(u'.');
+    if (comma >= 0 && dot >= 0) {
+        // The later mark is the decimal one; the other groups thousands.
+        const QChar grouping = comma > dot ? u'.' : u',';
+        t.remove(grouping);
+        t.replace(u',', u'.');
+    } else if (comma >= 0) {
+        if (t.count(u',') > 1) return false;
+        t.replace(u',', u'.');
+    }
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok;
+}
+
+QDate ParseDate(const QString& text, const QString& shortDateFormat)
+{
+    // d, m and y of the short date format become Qt's lenient one-letter forms.
+    QString loose, full;
+    bool twoDigitYear = false;
+    for (qsizetype i = 0; i < shortDateFormat.size();) {
+        const QChar c = shortDateFormat[i].toLower();
+        qsizetype n = 1;
+        while (i + n < shortDateFormat.size() && shortDateFormat[i + n].toLower() == c) ++n;
+        if (c == u'd') { loose += n <= 2 ? QStringLiteral("d") : QString(n, u'd'); }
+        else if (c == u'm') { loose += n <= 2 ? QStringLiteral("M") : QString(n, u'M'); }
+        else if (c == u'y') { loose += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); twoDigitYear = n <= 2; }
+        else if (c.isLetter()) { loose += QLatin1Char('\'') + QString(n, shortDateFormat[i]) + QLatin1Char('\''); }
+        else { loose += QString(n, shortDateFormat[i]); }
+        i += n;
+    }
+    const QString t = text.trimmed();
+    if (twoDigitYear) {
+        QDate d = QDate::fromString(t, loose);
+        if (d.isValid()) {
+            const int now = QDate::currentDate().year();
+            int year = now / 100 * 100 + d.year() % 100;
+            if (year > now + 49) year -= 100;
+            else if (year <= now - 50) year += 100;
+            return QDate(year, d.month(), d.day());
+        }
+        full = loose;
+        full.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+        return QDate::fromString(t, full);
+    }
+    return QDate::fromString(t, loose);
+}
+
+} // namespace csv

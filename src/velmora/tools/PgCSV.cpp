@@ -1,0 +1,241 @@
+#include "PgCSV.h"
+#include "CsvText.h"
+
+#include "platform/data/DB.h"
+
+#include <QFile>
+
+namespace {
+
+QVariant Sender(TObject* o) { return QVariant::fromValue<TObject*>(o); }
+
+// Re-enables the dataset's controls however the operation ends.
+struct ControlsOff {
+    explicit ControlsOff(TDataSet* d) : ds(d) { ds->DisableControls(); }
+    ~ControlsOff() { ds->EnableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+    TDataSet* ds;
+};
+
+// A record error carrying the file line, of the class it was raised with.
+[[noreturn]] void Rethrow(const std::exception& e, const QString& message)
+{
+    if (dynamic_cast<const EDatabaseError*>(&e)) throw EDatabaseError(message);
+    if (dynamic_cast<const EConvertError*>(&e)) throw EConvertError(message);
+    throw Exception(message);
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* x = dynamic_cast<const Exception*>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TPgCSV::TPgCSV(TComponent* owner) : TComponent(owner) {}
+TPgCSV::~TPgCSV() = default;
+
+void TPgCSV::SetDataset(TDataSet* d) { SetReference(dataset_, d); }
+
+void TPgCSV::Notification(TComponent* c, TOperation op)
+{
+    TComponent::Notification(c, op);
+    if (op == opRemove && c == dataset_) dataset_ = nullptr;
+}
+
+void TPgCSV::Notify(const MethodRef& m)
+{
+    if (m) m.Call({Sender(this)});
+}
+
+bool TPgCSV::Progress(const MethodRef& m, int n)
+{
+    if (!m) return stopped_;
+    QVariantList args = m.Call({Sender(this), n, stopped_});
+    return args.value(2).toBool();
+}
+
+void TPgCSV::LoadMap()
+{
+    map_.clear();
+    if (csvMap_.isEmpty()) return;
+    map_ = csvMap_.split(QChar(seprator_));
+    for (QString& e : map_)
+        if (e.size() > 255) e.truncate(255);
+}
+
+void TPgCSV::OpenTable()
+{
+    if (!autoOpen_) return;
+    Notify(BeforeOpenTable);
+    dataset_->Open();
+    Notify(AfterOpenTable);
+}
+
+void TPgCSV::CloseTable()
+{
+    if (!autoOpen_) return;
+    Notify(BeforeCloseTable);
+    dataset_->Close();
+    Notify(AfterCloseTable);
+}
+
+void TPgCSV::FillRecord(const QStringList& values)
+{
+    for (int k = 0; k < map_.size(); ++k) {
+        const QString& entry = map_[k];
+        const QString name = entry.startsWith(QChar(fieldIndicator_)) ? entry.mid(1) : entry;
+        if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
+        // Each field is looked up once per operation; an unknown name fails each record.
+        TField*& f = fields_[size_t(k)];
+        if (!f) f = dataset_->FieldByName(name);
+        const QString value = k < values.size() ? values[k] : QString();
+        switch (f->DataType()) {
+        case ftInteger: {
+            bool ok = false;
+            const int n = value.trimmed().toInt(&ok);
+            f->SetValue(ok ? n : defaultInt_);
+            break;
+        }
+        case ftFloat: {
+            double d = 0;
+            f->SetValue(csv::ParseNumber(value, d) ? d : double(defaultInt_));
+            break;
+        }
+        case ftCurrency: case ftBCD: case ftFMTBcd: {
+            // The decimal comma of spreadsheets is understood here too.
+            double d = 0;
+            if (csv::ParseNumber(value, d)) f->SetValue(d);
+            else f->SetAsString(trimData_ ? value.trimmed() : value);
+            break;
+        }
+        case ftDate: case ftDateTime: case ftTimeStamp: {
+            // Dates are read by the short date format, a time of day may follow.
+            const QString t = value.trimmed();
+            const qsizetype blank = t.indexOf(u' ');
+            QDate d = csv::ParseDate(blank < 0 ? t : t.left(blank), dateFormat_);
+            QTime time(0, 0);
+            if (d.isValid() && blank >= 0) {
+                const QString rest = t.mid(blank + 1).trimmed();
+                time = QTime::fromString(rest, QStringLiteral("H:mm:ss"));
+                if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("H:mm"));
+            }
+            if (d.isValid() && time.isValid()) f->SetValue(QDateTime(d, time));
+            else f->SetAsString(t);
+            break;
+        }
+        default: f->SetAsString(trimData_ ? value.trimmed() : value); break;
+        }
+    }
+}
+
+void TPgCSV::CSVToDataset()
+{
+    map_.clear();
+    stopped_ = false;
+    if (!dataset_) throw EComponentError(QStringLiteral("%1: a propriedade Dataset não foi definida").arg(Name()));
+    QFile file(csvFile_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
+    LoadMap();
+    fields_.assign(size_t(map_.size()), nullptr);
+    OpenTable();
+    Notify(BeforeExport);
+    {
+        ControlsOff off(dataset_);
+        csv::Reader reader(file, QChar(seprator_), QChar(delimiter_), bufferSize_);
+        QStringList values;
+        TPgCSVErrorResponse response = pgcsvAbort;
+        int n = 0;
+        while (!stopped_ && reader.Next(values)) {
+            try {
+                dataset_->Append();
+                if (!reader.Problem().isEmpty()) throw EConvertError(reader.Problem());
+                FillRecord(values);
+                dataset_->Post();
+            } catch (const std::exception& e) {
+                if (dataset_->State() == dsInsert || dataset_->State() == dsEdit) dataset_->Cancel();
+                const QString message = QStringLiteral("Linha %1 de \"%2\": %3").arg(reader.Line()).arg(csvFile_, MessageOf(e));
+                if (!silentExport_) Rethrow(e, message);
+                if (ExportError) {
+                    QVariantList args = ExportError.Call({Sender(this), message, n, int(response)});
+                    response = args.value(3).toInt() == pgcsvIgnore ? pgcsvIgnore : pgcsvAbort;
+                    if (response == pgcsvAbort) break;
+                }
+            }
+            Notify(OnAddRecord);
+            stopped_ = Progress(ExportProgress, n);
+            ++n;
+        }
+    }
+    Notify(AfterExport);
+    CloseTable();
+    map_.clear();
+    fields_.clear();
+}
+
+void TPgCSV::DatasetToCSV()
+{
+    map_.clear();
+    stopped_ = false;
+    if (!dataset_) throw EComponentError(QStringLiteral("%1: a propriedade Dataset não foi definida").arg(Name()));
+    QFile file(csvFile_);
+    if (emptyTable_) {
+        Notify(BeforeEmptyTable);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EInOutError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
+        Notify(AfterEmptyTable);
+    } else {
+        if (!file.exists())
+            throw EInOutError(QStringLiteral("O arquivo \"%1\" não existe").arg(csvFile_));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
+    }
+    OpenTable();
+    Notify(BeforeImport);
+    dataset_->First();
+    if (csvMap_.trimmed().isEmpty()) {
+        QStringList entries;
+        for (int i = 0; i < dataset_->FieldCount(); ++i)
+            entries << QChar(fieldIndicator_) + dataset_->Fields()[i]->FieldName();
+        csvMap_ = entries.join(QChar(seprator_));
+    }
+    LoadMap();
+    std::vector<TField*> fields(size_t(map_.size()), nullptr);
+    for (int k = 0; k < map_.size(); ++k)
+        if (map_[k].startsWith(QChar(fieldIndicator_))) fields[size_t(k)] = dataset_->FieldByName(map_[k].mid(1));
+    const qsizetype limit = qMax(bufferSize_, 1);
+    QByteArray out;
+    auto flush = [&] {
+        if (!out.isEmpty() && file.write(out) != out.size())
+            throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
+        out.clear();
+    };
+    {
+        ControlsOff off(dataset_);
+        QString line;
+        int i = 0;
+        while (!dataset_->Eof() && !stopped_) {
+            line.clear();
+            for (int k = 0; k < map_.size(); ++k) {
+                if (k > 0) line += QChar(seprator_);
+                QString value = fields[size_t(k)] ? fields[size_t(k)]->AsString() : map_[k];
+                if (trimData_ && fields[size_t(k)]) value = value.trimmed();
+                csv::AppendValue(line, value, QChar(seprator_), QChar(delimiter_), useDelimiter_);
+            }
+            line += QLatin1String("\r\n");
+            out += line.toUtf8();
+            if (out.size() >= limit) flush();
+            dataset_->Next();
+            stopped_ = Progress(ImportProgress, i);
+            ++i;
+        }
+        flush();
+    }
+    Notify(AfterImport);
+    CloseTable();
+    file.close();
+    map_.clear();
+}
