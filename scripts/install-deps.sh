@@ -24,6 +24,7 @@ PACKAGES=(
   # reference tools for component streams
   fp-compiler fp-units-fcl
   unzip  # the report tests read the parts of .xlsx files
+  sqlite3  # the build makes the demo database with its shell
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "Startup.h"
 #include "Ligacoes.h"
 #include "Conversao.h"
+#include "Lote.h"
 
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
@@ -413,6 +414,21 @@ int RunVelmora(int argc, char** argv)
     // A conversion needs no windows, and so no display.
     QStringList argumentos;
     for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    if (argumentos.size() == 1 && (argumentos[0] == u"--help" || argumentos[0] == u"-h" || argumentos[0] == u"--version")) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        std::fputs(qPrintable(argumentos[0] == u"--version" ? TextoVersao() : TextoAjuda()), stdout);
+        return 0;
+    }
+    if (!argumentos.isEmpty() && (argumentos[0] == u"run" || argumentos[0] == u"check")) {
+        // Run and check show nothing: the offscreen platform needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        SilenciaAvisosQt();
+        TQtApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        return ExecutaComandoLote(QCoreApplication::arguments().mid(1));
+    }
     if (LeOpcoes(argumentos).Converter) {
         QCoreApplication app(argc, argv);
         return ExecutaConversao(LeOpcoes(QCoreApplication::arguments().mid(1)));
