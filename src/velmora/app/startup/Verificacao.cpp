@@ -260,8 +260,10 @@ void Verificador::Referencias(TComponent* c)
 
 void Verificador::Scripts()
 {
-    // Assignments of a routine's name to an event: "Button1.OnClick := 'Button1Click';".
-    static const QRegularExpression ligacao(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\.\\s*(On\\w+)\\s*:=\\s*'([^']*)'"),
+    // Assignments of a routine's name to an event: "Button1.OnClick := 'Button1Click';"
+    // (events are named On..., Before... or After...).
+    static const QRegularExpression ligacao(
+        QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\.\\s*((?:On|Before|After)\\w+)\\s*:=\\s*'([^']*)'"),
                                             QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < forma_->ComponentCount(); ++i) {
         auto* s = dynamic_cast<TatPascalFormScripter*>(forma_->Components(i));
