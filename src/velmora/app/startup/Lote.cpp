@@ -460,7 +460,7 @@ int Executa(TAmbienteLote& amb)
     int registros = 0, paginas = 0;
     QElapsedTimer relogio;
     relogio.start();
-    qint64 ultimo = -1000;
+    qint64 ultimo = 0;  // a first line after a second: short runs print only the summary
     report::PrepareOptions opcoes;
     opcoes.progress = [&](int r, int p) {
         registros = r;

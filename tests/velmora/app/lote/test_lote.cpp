@@ -160,6 +160,9 @@ TEST_F(Lote, EntradaRuimDaUmaLinhaESeuCodigoSemArquivoDeSaida)
     QByteArray texto = Le(FonteDemo("Validacao.kvt"));
     texto.replace("'EdEstado.Text := UpperCase(EdEstado.Text);'", "'ShowMessage(''Bom dia, ação!'');'");
     Grava(Em("Caixa.kvt"), texto);
+    QByteArray sqlErrado = Le(FonteDemo("Fatura.kvt"));
+    sqlErrado.replace("'  FROM PEDIDOS P'", "'  FROM PEDIDOS_ANTIGOS P'");
+    Grava(Em("SqlErrado.kvt"), sqlErrado);
     const QString livre = QStringLiteral("1");  // a privileged port no server listens on here
     const QString fatura = Demo("Fatura.kvf"), periodo = Demo("VendasPeriodo.kvf");
     const QStringList saida = {"--export", "pdf", "--output", Em("saida.pdf")};
@@ -183,6 +186,7 @@ TEST_F(Lote, EntradaRuimDaUmaLinhaESeuCodigoSemArquivoDeSaida)
         {"caixa sem resposta", QStringList{Em("Caixa.kvt")}, 8, "Bom dia, ação!"},
         {"pasta de saída inexistente", {fatura, "--export", "pdf", "--output", Em("nao/existe/saida.pdf")}, 10, "não existe"},
         {"saída é uma pasta", {fatura, "--export", "pdf", "--output", pasta.path()}, 10, "é uma pasta"},
+        {"consulta errada", QStringList{Em("SqlErrado.kvt")} + saida, 9, "Na Abertura do Query \"qryFatura\""},
         {"relatório ausente", QStringList{Demo("Pedidos.kvf")} + saida, 9, "a forma não tem relatório"},
     };
     for (const CasoRuim& c : casos) {
