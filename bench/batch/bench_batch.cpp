@@ -76,7 +76,10 @@ int RunEngine(const QString& database, const QString& form, const QString& pdfPa
     if (!r || !forma->AbreDados()) return 1;
     QElapsedTimer timer;
     timer.start();
-    auto pages = r->Prepare();
+    // As the batch run does: progress by callback, no progress window.
+    report::PrepareOptions options;
+    options.progress = [](int, int) { return true; };
+    auto pages = r->Prepare(options);
     report::PdfFilter pdf;
     pdf.Save(*pages, pdfPath);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
