@@ -4,6 +4,7 @@
 #include "platform/controls/Registration.h"
 #include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
+#include "platform/data/ZConnection.h"
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/Registration.h"
 #include "platform/i18n/ControladorIdioma.h"
@@ -22,6 +23,7 @@
 #include "velmora/app/FormDados.h"
 #include "velmora/app/Idioma.h"
 #include "velmora/app/Modal.h"
+#include "velmora/app/PerfisConexao.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
@@ -38,6 +40,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QPixmap>
 #include <QProgressBar>
@@ -243,11 +246,30 @@ void LiberaJanelas()
     if (FormDados) FreeAndNil(FormDados);
 }
 
+namespace {
+// A first start that logged in to the demo database opens the demo's entry
+// form, so one OK leads to a working form.
+void AbreDemonstracaoNaPrimeiraVez(bool primeiraVez)
+{
+    if (!primeiraVez || !ArgumentosPrograma.isEmpty() || !FormDados || !FormDados->VConnection->Connected()) return;
+    if (QFileInfo(FormDados->VConnection->Database()) != QFileInfo(BancoDemonstracao())) return;
+    for (const QString& pasta : {QCoreApplication::applicationDirPath(), PastaInstalada()}) {
+        const QString forma = pasta + QStringLiteral("/demo/Pedidos.kvf");
+        if (QFileInfo(forma).isFile()) {
+            ArgumentosPrograma << forma;
+            return;
+        }
+    }
+}
+} // namespace
+
 int ExecutaPrograma()
 {
     RegistraClasses();
     IniciaAplicacao();
+    const bool primeiraVez = !QFileInfo::exists(CaminhoIni());
     if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
+    AbreDemonstracaoNaPrimeiraVez(primeiraVez);
     dbcontrols::LanguageId = IdiomaInterface;  // the navigators' hints and the chart editor follow the login's language
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
