@@ -25,7 +25,7 @@ PACKAGES=(
   fp-compiler fp-units-fcl
   unzip  # the report tests read the parts of .xlsx files
   xdg-utils  # xdg-email hands mail to the desktop's mail client
-  sqlite3  # the CSV benchmark's baseline
+  sqlite3  # the build makes the demo database with its shell; the CSV benchmark's baseline
 )
 
 missing=()

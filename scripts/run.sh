@@ -10,7 +10,7 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 bash "$ROOT/scripts/install-deps.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" --target velmora -j "$(nproc)"
+cmake --build "$BUILD" --target velmora velmora_demo -j "$(nproc)"
 
 BIN="$BUILD/bin/velmora"
 if [ -n "${DISPLAY:-}" ]; then

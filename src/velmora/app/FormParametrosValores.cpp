@@ -83,13 +83,7 @@ bool TGuardaValores::Abre(QString* motivo)
             if (motivo) *motivo = QString::fromUtf8(e.what());
         }
     }
-    // The default table: one record with every column empty.
-    std::vector<Coluna> todas = ColunasPadrao();
-    Tabela->FieldDefs()->Clear();
-    for (const Coluna& c : todas) Tabela->FieldDefs()->Add(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
-    Tabela->CreateDataSet();
-    Tabela->Append();
-    Tabela->Post();
+    CriaTabelaValoresPadrao(Tabela);
     // Written now rather than at exit, so that the parameters dialog finds it
     // in this very session.
     if (!QFileInfo::exists(arquivo)) {
@@ -100,6 +94,17 @@ bool TGuardaValores::Abre(QString* motivo)
         return true;
     }
     return false;
+}
+
+void CriaTabelaValoresPadrao(TClientDataSet* tabela)
+{
+    tabela->Close();
+    tabela->SetFileName(QString());
+    tabela->FieldDefs()->Clear();
+    for (const Coluna& c : ColunasPadrao()) tabela->FieldDefs()->Add(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+    tabela->CreateDataSet();
+    tabela->Append();
+    tabela->Post();
 }
 
 void TGuardaValores::Fecha()

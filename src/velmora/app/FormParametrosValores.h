@@ -19,6 +19,9 @@ public:
     TClientDataSet* Tabela = nullptr;
 };
 
+// Makes `tabela` the built-in values table (no file): one record, every column empty.
+void CriaTabelaValoresPadrao(TClientDataSet* tabela);
+
 class TFormParametrosValores : public QWidget {
     Q_OBJECT
 public:

@@ -30,8 +30,12 @@ std::function<void(const QString&)> FalhaLoginRotina;
 
 TLocaisLogin TLocaisLogin::DoPrograma()
 {
-    return {CaminhoIni(), QDir::current().filePath(QStringLiteral("velmora.dat")),
-            QCoreApplication::applicationDirPath()};
+    // Language files beside the program, or where an installed program keeps them.
+    QString idiomas = QCoreApplication::applicationDirPath();
+    if (QDir(idiomas).entryList({QStringLiteral("*.lng")}, QDir::Files).isEmpty()
+        && !QDir(PastaInstalada()).entryList({QStringLiteral("*.lng")}, QDir::Files).isEmpty())
+        idiomas = PastaInstalada();
+    return {CaminhoIni(), QDir::current().filePath(QStringLiteral("velmora.dat")), idiomas};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -43,12 +44,25 @@ TPerfil PerfilDoProtocolo(const QString& protocolo)
 bool PerfilTemPorta(TPerfil p) { return p != TPerfil::Nenhum && ChavesPerfil[int(p)].portaPadrao >= 0; }
 bool PerfilTemEsquema(TPerfil p) { return p != TPerfil::Nenhum && ChavesPerfil[int(p)].esquema; }
 
+QString PastaInstalada()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora"));
+}
+
 QString BancoDemonstracao()
 {
     const QString junto = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("demo/velmora-demo.db"));
     if (QFileInfo(junto).isFile()) return junto;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("velmora-demo.db"));
+    const QString doUsuario = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                  .filePath(QStringLiteral("velmora-demo.db"));
+    const QString instalado = QDir(PastaInstalada()).filePath(QStringLiteral("demo/velmora-demo.db"));
+    if (!QFileInfo::exists(doUsuario) && QFileInfo(instalado).isFile()) {
+        // The installed copy is read-only; the person's own copy takes the edits.
+        QDir().mkpath(QFileInfo(doUsuario).absolutePath());
+        if (QFile::copy(instalado, doUsuario))
+            QFile::setPermissions(doUsuario, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return doUsuario;
 }
 
 TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo)

@@ -26,9 +26,12 @@ TPerfil PerfilDoProtocolo(const QString& protocolo);
 bool PerfilTemPorta(TPerfil p);    // every profile but SQL Server
 bool PerfilTemEsquema(TPerfil p);  // Oracle, PostgreSQL, SQL Server
 
-// The SQLite database a first start connects to: the bundled demo when the
-// program ships one, else an empty database in the user's data folder.
+// The SQLite database a first start connects to: the demo beside the program
+// (a build tree); an installed program's demo, copied once into the user's
+// data folder so its forms can write to it; else an empty database there.
 QString BancoDemonstracao();
+// Where an installed program keeps its shared files: <prefix>/share/velmora.
+QString PastaInstalada();
 
 // Reads every profile, vUser and Idioma; a missing key (or file) gives its
 // default. `demo` is the SQLite database used when LiteSqlDatabase is missing.

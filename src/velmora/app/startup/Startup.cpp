@@ -4,6 +4,7 @@
 #include "platform/controls/Registration.h"
 #include "platform/data/DataScripts.h"
 #include "platform/data/DB.h"
+#include "platform/data/ZConnection.h"
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/Registration.h"
 #include "platform/i18n/ControladorIdioma.h"
@@ -15,12 +16,14 @@
 #include "Startup.h"
 #include "Ligacoes.h"
 #include "Conversao.h"
+#include "Lote.h"
 
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/app/Idioma.h"
 #include "velmora/app/Modal.h"
+#include "velmora/app/PerfisConexao.h"
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
@@ -37,6 +40,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QPixmap>
 #include <QProgressBar>
@@ -243,11 +247,30 @@ void LiberaJanelas()
     if (FormDados) FreeAndNil(FormDados);
 }
 
+namespace {
+// A first start that logged in to the demo database opens the demo's entry
+// form, so one OK leads to a working form.
+void AbreDemonstracaoNaPrimeiraVez(bool primeiraVez)
+{
+    if (!primeiraVez || !ArgumentosPrograma.isEmpty() || !FormDados || !FormDados->VConnection->Connected()) return;
+    if (QFileInfo(FormDados->VConnection->Database()) != QFileInfo(BancoDemonstracao())) return;
+    for (const QString& pasta : {QCoreApplication::applicationDirPath(), PastaInstalada()}) {
+        const QString forma = pasta + QStringLiteral("/demo/Pedidos.kvf");
+        if (QFileInfo(forma).isFile()) {
+            ArgumentosPrograma << forma;
+            return;
+        }
+    }
+}
+} // namespace
+
 int ExecutaPrograma()
 {
     RegistraClasses();
     IniciaAplicacao();
+    const bool primeiraVez = !QFileInfo::exists(CaminhoIni());
     if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
+    AbreDemonstracaoNaPrimeiraVez(primeiraVez);
     dbcontrols::LanguageId = IdiomaInterface;  // the navigators' hints and the chart editor follow the login's language
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
@@ -414,6 +437,21 @@ int RunVelmora(int argc, char** argv)
     // A conversion needs no windows, and so no display.
     QStringList argumentos;
     for (int i = 1; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    if (argumentos.size() == 1 && (argumentos[0] == u"--help" || argumentos[0] == u"-h" || argumentos[0] == u"--version")) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        std::fputs(qPrintable(argumentos[0] == u"--version" ? TextoVersao() : TextoAjuda()), stdout);
+        return 0;
+    }
+    if (!argumentos.isEmpty() && (argumentos[0] == u"run" || argumentos[0] == u"check")) {
+        // Run and check show nothing: the offscreen platform needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        SilenciaAvisosQt();
+        TQtApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        return ExecutaComandoLote(QCoreApplication::arguments().mid(1));
+    }
     if (LeOpcoes(argumentos).Converter) {
         QCoreApplication app(argc, argv);
         return ExecutaConversao(LeOpcoes(QCoreApplication::arguments().mid(1)));
