@@ -5,6 +5,9 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
 
+#include <QCursor>
+#include <QScreen>
+
 TEST_F(AmbienteProjeto, FormaNovaComRelatorioDeTresBandas)
 {
     EXPECT_EQ(FormForma->Caption(), QStringLiteral("Forma"));
@@ -93,6 +96,10 @@ TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
 {
     ModoEdicao();
     QWidget* w = FormForma->Widget();
+    // The display's own pointer is parked away from the surface: a window
+    // moved under a resting pointer gets a real Enter from the X server, which
+    // would count as the pointer coming back before the test moves it.
+    QCursor::setPos(w->screen()->geometry().bottomRight() - QPoint(2, 2));
     // The window manager may still be placing the window: let it settle, and
     // let the pointer come back so that placing does not count as a move.
     QTest::qWait(300);
