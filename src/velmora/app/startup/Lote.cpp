@@ -17,6 +17,7 @@
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/Modal.h"
 #include "velmora/app/PerfisConexao.h"
+#include "velmora/dialogs/BoxAceita.h"
 #include "velmora/dialogs/BoxMensagem.h"
 #include "velmora/dialogs/UErro.h"
 #include "velmora/dialogs/UInformacao.h"
@@ -26,6 +27,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -220,7 +223,18 @@ TAmbienteLote::TAmbienteLote(const OpcoesLote& opcoes) : opcoes_(opcoes), gancho
     };
     // Forms name their connection "FormDados.VConnection": it exists before a form is read.
     if (!FormDados) FormDados = new TFormDados();
-    ExecutaModalRotina = [this](QDialog& d) -> int {
+    ExecutaModalRotina = [this, proxima](QDialog& d) -> int {
+        // The program's own input boxes: the next --answer is typed into the
+        // box and confirmed with Ok, its checks applied as for a person.
+        if (auto* box = qobject_cast<TBoxAceita*>(&d); box && box->Entrada) {
+            const QString pergunta = d.windowTitle() + QStringLiteral(": ") + (box->Label1 ? box->Label1->text() : QString());
+            const QString resposta = proxima(pergunta);
+            box->Entrada->setText(resposta);
+            box->BOkClick();
+            if (d.result() == QDialog::Rejected)
+                throw Exception(QStringLiteral("resposta \"%1\" recusada: %2").arg(resposta, UmaLinha(pergunta)));
+            return d.result();
+        }
         const QString texto = QStringLiteral("a janela \"%1\" pede uma resposta").arg(d.windowTitle());
         if (mensagem_.isEmpty()) mensagem_ = texto;
         throw Exception(texto);

@@ -160,6 +160,12 @@ TEST_F(Lote, EntradaRuimDaUmaLinhaESeuCodigoSemArquivoDeSaida)
     QByteArray texto = Le(FonteDemo("Validacao.kvt"));
     texto.replace("'EdEstado.Text := UpperCase(EdEstado.Text);'", "'ShowMessage(''Bom dia, ação!'');'");
     Grava(Em("Caixa.kvt"), texto);
+    // The program's own number box, then a message showing what it got.
+    QByteArray numero = Le(FonteDemo("Validacao.kvt"));
+    numero.replace("'EdEstado.Text := UpperCase(EdEstado.Text);'",
+                   "'var Quantos: Integer;'\n      'Quantos := 0;'\n"
+                   "      'if AceitaNumero(Quantos) = 1 then ShowMessage(''Recebi '' + IntToStr(Quantos));'");
+    Grava(Em("Numero.kvt"), numero);
     QByteArray sqlErrado = Le(FonteDemo("Fatura.kvt"));
     sqlErrado.replace("'  FROM PEDIDOS P'", "'  FROM PEDIDOS_ANTIGOS P'");
     Grava(Em("SqlErrado.kvt"), sqlErrado);
@@ -184,6 +190,10 @@ TEST_F(Lote, EntradaRuimDaUmaLinhaESeuCodigoSemArquivoDeSaida)
         {"erro do script", QStringList{periodo, "--param", "DataInicial=2025-04-01", "--param", "DataFinal=2025-03-01"} + saida, 8,
          "A data final é anterior à data inicial."},
         {"caixa sem resposta", QStringList{Em("Caixa.kvt")}, 8, "Bom dia, ação!"},
+        {"caixa de entrada sem resposta", QStringList{Em("Numero.kvt")}, 8, "Número: Informe o número"},
+        {"caixa de entrada recusa a resposta", QStringList{Em("Numero.kvt"), "--answer", "muitos"}, 8, "Número inválido!"},
+        // The typed number reaches the script: the message after it says so.
+        {"caixa de entrada respondida", QStringList{Em("Numero.kvt"), "--answer", "42"}, 8, "Recebi 42"},
         {"pasta de saída inexistente", {fatura, "--export", "pdf", "--output", Em("nao/existe/saida.pdf")}, 10, "não existe"},
         {"saída é uma pasta", {fatura, "--export", "pdf", "--output", pasta.path()}, 10, "é uma pasta"},
         {"consulta errada", QStringList{Em("SqlErrado.kvt")} + saida, 9, "Na Abertura do Query \"qryFatura\""},
@@ -202,6 +212,7 @@ TEST_F(Lote, EntradaRuimDaUmaLinhaESeuCodigoSemArquivoDeSaida)
     EXPECT_FALSE(QFile::exists(Em("sumiu.db"))) << "a mistyped SQLite name must not become an empty database";
     // The box answered from the command line lets the run go on.
     EXPECT_EQ(Run({Em("Caixa.kvt"), "--answer", "ok"}).codigo, 0);
+    EXPECT_EQ(Run({Em("Numero.kvt"), "--answer", "42", "--answer", "ok"}).codigo, 0);
     // A failing run leaves an earlier output as it was.
     Grava(Em("saida.pdf"), "anterior");
     EXPECT_EQ(Run({periodo, "--param", "DataInicial=2025-04-01", "--param", "DataFinal=2025-03-01", "--export", "pdf", "--output", Em("saida.pdf")}).codigo, 8);
