@@ -135,6 +135,8 @@ QString VisualizadorAutoImprimivel()
     return {};
 }
 
+static void GuardaAteOFim(QTemporaryDir& pasta);
+
 void EnviaRelatorio(report::PageStorage& paginas, QWidget* pai)
 {
     TFormSendMailOptions janela(pai);
@@ -173,5 +175,29 @@ void EnviaRelatorio(report::PageStorage& paginas, QWidget* pai)
     mail.Attachments()->Add(arquivo);
     mail.SetEditDialog(janela.CheckBoxAbrir->isChecked());
     mail.SetSmtp(LeConfiguracaoSmtp(CaminhoIniEmailRotina()));
-    if (!mail.Send() && !mail.LastError().isEmpty()) ErroEnvioRotina(mail.LastError());
+    const bool enviado = mail.Send();
+    if (!enviado && !mail.LastError().isEmpty()) ErroEnvioRotina(mail.LastError());
+    if (enviado && !mail.Smtp().Configurado()) GuardaAteOFim(pasta);
+}
+
+namespace {
+QStringList& AnexosEntregues()
+{
+    static QStringList pastas;
+    return pastas;
+}
+} // namespace
+
+static void GuardaAteOFim(QTemporaryDir& pasta)
+{
+    pasta.setAutoRemove(false);
+    if (AnexosEntregues().isEmpty() && QCoreApplication::instance())
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { LimpaAnexosEntregues(); });
+    AnexosEntregues() << pasta.path();
+}
+
+void LimpaAnexosEntregues()
+{
+    for (const QString& p : std::as_const(AnexosEntregues())) QDir(p).removeRecursively();
+    AnexosEntregues().clear();
 }

@@ -47,7 +47,12 @@ QString VisualizadorAutoImprimivel();
 
 // Sends the pages by e-mail through the options window (modal, through the
 // replaceable modal routine of the program).
+// The attachment goes as soon as the send is over: at once after an SMTP
+// send or a mail client that refused it; a desktop mail client that took it
+// may read it only when its message is sent, so then it stays until the
+// program ends (LimpaAnexosEntregues, run when the application quits).
 void EnviaRelatorio(report::PageStorage& paginas, QWidget* pai = nullptr);
+void LimpaAnexosEntregues();
 
 // The viewer the send offers; VisualizadorAutoImprimivel unless replaced.
 extern std::function<QString()> VisualizadorRotina;

@@ -158,7 +158,7 @@ protected:
     QString ini_;
 };
 
-TEST_F(ClienteDeEmail, TheReportGoesToTheMailClientAndTheAttachmentIsGoneAfterwards)
+TEST_F(ClienteDeEmail, TheReportGoesToTheMailClientAndTheAttachmentGoesWhenTheSendIsOver)
 {
     report::PdfFilter pdf;
     auto paginas = DuasPaginas();
@@ -192,6 +192,11 @@ TEST_F(ClienteDeEmail, TheReportGoesToTheMailClientAndTheAttachmentIsGoneAfterwa
             EXPECT_EQ(bytes.right(10).left(6), QByteArray("@SELF\0", 6));
         } else {
             EXPECT_TRUE(bytes.startsWith("%PDF"));
+        }
+        if (codigo == 0) {
+            // The desktop client took it and may read it only when its message goes.
+            EXPECT_TRUE(QFile::exists(a[8])) << "a mail client that took the file can still read it";
+            LimpaAnexosEntregues();
         }
         EXPECT_FALSE(QFile::exists(a[8])) << "the attachment goes after the send";
         EXPECT_EQ(envio.erros.size(), codigo == 0 ? 0 : 1);
