@@ -8,6 +8,8 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/report/Report.h"
+#include "platform/streaming/FormFile.h"
+#include "platform/streaming/TextForm.h"
 #include "velmora/properties/BoxStrings.h"
 
 #include <QClipboard>
@@ -143,7 +145,16 @@ TEST_F(SessaoDesigner, CancelarNaPerguntaDeSalvarDeixaTudoComoEstava)
     }
     TFormForma* forma = FormForma;
     forma->Alterada = true;
-    const QByteArray antes = EscreveSuperficie(forma);
+    // The surface as the form file keeps it, without its own place on the
+    // screen, which a window manager may still be settling.
+    const auto retrato = [](TFormForma* f) {
+        const QByteArray arquivo = EscreveSuperficie(f);
+        QList<QByteArray> linhas =
+            streaming::ObjectsBinaryToText(arquivo.mid(streaming::FormResourceDataOffset(arquivo))).split('\n');
+        linhas.removeIf([](const QByteArray& l) { return l.startsWith("  Left = ") || l.startsWith("  Top = "); });
+        return linhas;
+    };
+    const QList<QByteArray> antes = retrato(forma);
     const struct {
         const char* caminho;
         std::function<void()> fecha;
@@ -168,7 +179,7 @@ TEST_F(SessaoDesigner, CancelarNaPerguntaDeSalvarDeixaTudoComoEstava)
         EXPECT_EQ(FormForma, forma);
         EXPECT_TRUE(forma->Alterada);
         EXPECT_TRUE(forma->Widget()->isVisible());
-        EXPECT_EQ(EscreveSuperficie(forma), antes);
+        EXPECT_EQ(retrato(forma), antes);
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join("\n").toStdString();
 }
