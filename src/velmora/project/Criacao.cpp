@@ -60,9 +60,18 @@ void TFormProjeto::BotaoPaletaClick(TSpeedButton* botao)
     MostraCursorDeCriacao(escolhido);
 }
 
+namespace {
+// The surface whose widgets show the placing cross, if any: every click in
+// edit mode raises the palette again, and a big form's widgets are only
+// walked when their pointer really has to change.
+const TFormForma* formaComCruz = nullptr;
+} // namespace
+
 void TFormProjeto::MostraCursorDeCriacao(bool criar)
 {
     if (!FormForma) return;
+    if (criar == (formaComCruz == FormForma)) return;
+    formaComCruz = criar ? FormForma : nullptr;
     // Only the widgets' pointer changes: the controls' Cursor property, which
     // the form file keeps, stays what the user set.
     const auto aplica = [criar](TControl* c) {

@@ -329,6 +329,7 @@ bool TFormProjeto::FechaForma()
             if (!salvou) return false;
         }
     }
+    MostraCursorDeCriacao(false);  // no later surface inherits the cross by address
     RTDesigner->UnselectAll();
     QApplication::processEvents();
     RTDesigner->SetEditMode(false);
