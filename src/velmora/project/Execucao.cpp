@@ -6,6 +6,7 @@
 #include "EditorPropriedades.h"
 #include "FormFiles.h"
 #include "FormForma.h"
+#include "Historico.h"
 
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Buttons.h"
@@ -84,7 +85,9 @@ void TFormProjeto::BFormaExecutaClick()
         return;
     }
     alteradaAntes_ = FormForma->Alterada;
+    if (Historico) Historico->Registra();  // a change not kept yet belongs to the design
     emExecucao_ = true;
+    AtualizaDesfazer();
     try {
         for (int i = 0; i < FormForma->ComponentCount(); ++i)
             if (auto* r = dynamic_cast<TControl*>(FormForma->Components(i)); r && EhRelatorio(r) && r->Parent())
@@ -150,6 +153,7 @@ void TFormProjeto::BFormaParaClick()
     BFormaExecuta->SetEnabled(true);
     TelaComponentes->SetEnabled(true);
     emExecucao_ = false;
+    AtualizaDesfazer();
     RelatorioExecutado = nullptr;
     if (FormForma) {
         // What the scripts did to the components is not part of the design.

@@ -2,6 +2,7 @@
 #include "EditorPropriedades.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
+#include "Historico.h"
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
@@ -149,6 +150,7 @@ bool TArquivosForma::SalvaForma(bool saveAs)
     // either leaves the old file and the surface's unsaved mark as they were.
     GravaArquivoSeguro(projeto_.NomeArquivo, EscreveSuperficie(forma));
     forma->Alterada = false;
+    if (projeto_.Historico) projeto_.Historico->MarcaSalva();
     return true;
 }
 
@@ -195,6 +197,7 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     FormForma->Alterada = false;
     FormForma->ElevaIcones();
     EditorPropriedades().AtualizaListaComponentes();
+    if (projeto_.Historico) projeto_.Historico->Reinicia();  // the opened form is where its history starts
     if (FormMensagens)
         for (const QString& aviso : avisos) FormMensagens->AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
     return true;

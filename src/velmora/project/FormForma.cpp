@@ -2,6 +2,7 @@
 #include "AberturaDados.h"
 #include "EditorPropriedades.h"
 #include "FormProjeto.h"
+#include "Historico.h"
 
 #include "platform/report/Report.h"
 #include "velmora/designer/RTDesigner.h"
@@ -31,6 +32,10 @@ public:
     explicit Observador(TFormForma* f) : forma_(f) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
+        // Moves and sizes from the window system are the window's, not steps of the design.
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && e->spontaneous() && FormProjeto &&
+            FormProjeto->Historico && FormForma == forma_)
+            FormProjeto->Historico->JanelaMudou();
         switch (e->type()) {
         case QEvent::Move: forma_->JanelaMovida(); break;
         case QEvent::Enter:
@@ -133,6 +138,16 @@ void TFormForma::FormKeyDown(QVariantList& args)
     if (!EmEdicao()) return;
     const int key = args.value(1).toInt();
     const auto shift = TShiftState::FromBits(uint64_t(args.value(2).toLongLong()));
+    // Undo and redo read the surface anew: they run once this key's own
+    // handling is over, not under the control that received it.
+    const bool refaz = shift.Contains(ssCtrl) && (key == 'Y' || (key == 'Z' && shift.Contains(ssShift)));
+    const bool desfaz = shift.Contains(ssCtrl) && key == 'Z' && !shift.Contains(ssShift);
+    if (desfaz || refaz) {
+        QMetaObject::invokeMethod(
+            FormProjeto, [refaz] { if (FormProjeto) refaz ? FormProjeto->Refazer() : FormProjeto->Desfazer(); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (shift.Contains(ssCtrl) && key == 'C') FormProjeto->CopiaComponentes();
     else if (shift.Contains(ssCtrl) && key == 'V') FormProjeto->ColaComponentes();
     else if (key == VK_DELETE) FormProjeto->ApagaComponentes();

@@ -2,12 +2,14 @@
 #include "FormFiles.h"
 #include "EditorPropriedades.h"
 #include "FormForma.h"
+#include "Historico.h"
 #include "Paleta.h"
 
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Menus.h"
 #include "platform/rtti/Graphics.h"
 #include "velmora/parameters/UParametrosAceita.h"
 #include "velmora/app/AreaDeTrabalho.h"
@@ -15,7 +17,9 @@
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UPergunta.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <algorithm>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -59,7 +63,10 @@ TFormProjeto::TFormProjeto(QWidget* parent) : QMainWindow(parent)
     CriaPaleta();
     CriaMenu();
     CriaDesigner();
+    Historico = new THistoricoForma(this, RTDesigner);
+    connect(Historico, &THistoricoForma::Mudou, this, [this] { AtualizaDesfazer(); });
     AtualizaTitulo(QString());
+    AtualizaDesfazer();
 }
 
 TFormProjeto::~TFormProjeto()
@@ -202,6 +209,9 @@ void TFormProjeto::CriaMenu()
     item(arquivo, "N2", "-");
     item(arquivo, "MSair", "&Sair", [this] { MSairClick(); }, "MSairClick");
     TMenuItem* editar = item(raiz, "MEditar", "&Editar");
+    item(editar, "MDesfazer", "Desfazer", [this] { Desfazer(); }, "MDesfazerClick")->SetShortCut(scCtrl | 'Z');
+    item(editar, "MRefazer", "Refazer", [this] { Refazer(); }, "MRefazerClick")->SetShortCut(scCtrl | 'Y');
+    item(editar, "N3", "-");
     item(editar, "MCopiar", "Copiar", [this] { CopiaComponentes(); }, "MCopiarComponentesClick");
     item(editar, "MColar", "Colar", [this] { ColaComponentes(); }, "MColarComponentesClick");
     item(editar, "MRemover", "Remover", [this] { ApagaComponentes(); }, "MRemoverComponentesClick");
@@ -261,6 +271,8 @@ void TFormProjeto::DefineTextos()
     TextoEditarParametros = t("Editar Parametros", "Edit Parameters");
     TextoSalvar = t("Salvar Forma foi Alterada!\r\nDeseja Salva-la Agora?", "To save, Form was modified!\r\nSafe it Now?");
     TextoSemScripter = t("Atenção o formulario deve ter um Scripter Studio", "Attention form must have a Script Studio");
+    TextoDesfazer = t("Desfazer", "Undo");
+    TextoRefazer = t("Refazer", "Redo");
 }
 
 void TFormProjeto::AjustaPosicao()
@@ -290,7 +302,34 @@ void TFormProjeto::AtualizaTitulo(const QString& nome)
 
 void TFormProjeto::MarcaAlterada()
 {
-    if (FormForma) FormForma->Alterada = true;
+    if (!FormForma) return;
+    FormForma->Alterada = true;
+    if (Historico && !emExecucao_) Historico->Alterou();
+}
+
+void TFormProjeto::Desfazer()
+{
+    if (!emExecucao_ && Historico) Historico->Desfazer();
+}
+
+void TFormProjeto::Refazer()
+{
+    if (!emExecucao_ && Historico) Historico->Refazer();
+}
+
+void TFormProjeto::AtualizaDesfazer()
+{
+    const bool podeDesfazer = Historico && !emExecucao_ && Historico->PodeDesfazer();
+    const bool podeRefazer = Historico && !emExecucao_ && Historico->PodeRefazer();
+    for (const auto& [nome, pode] : {std::pair{"MDesfazer", podeDesfazer}, std::pair{"MRefazer", podeRefazer}}) {
+        if (TMenuItem* i = ItemMenu(QString::fromLatin1(nome))) i->SetEnabled(pode);
+        // The menu bar was built once: its action follows too.
+        if (auto* a = menuBar()->findChild<QAction*>(QString::fromLatin1(nome))) {
+            a->setEnabled(pode);
+            if (QLatin1String(nome) == QLatin1String("MRefazer"))
+                a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+        }
+    }
 }
 
 // ---- the current surface
@@ -308,6 +347,7 @@ void TFormProjeto::NovaForma(bool atualizaLista)
     RTDesigner->SetEditMode(false);
     // No entry of the freed surface may stay pickable in the property editor.
     if (atualizaLista) EditorPropriedades().AtualizaListaComponentes();
+    if (Historico) Historico->Reinicia();
 }
 
 bool TFormProjeto::FechaForma()
@@ -330,6 +370,7 @@ bool TFormProjeto::FechaForma()
         }
     }
     MostraCursorDeCriacao(false);  // no later surface inherits the cross by address
+    if (Historico) Historico->Limpa();
     RTDesigner->UnselectAll();
     QApplication::processEvents();
     RTDesigner->SetEditMode(false);

@@ -25,6 +25,7 @@ class TRTDesigner;
 class TFormForma;
 class TOQBEngineZEOS;
 class TOQBuilderDialog;
+class THistoricoForma;
 
 // The interface language id: 1046 (Brazilian Portuguese) unless the login chose another.
 extern int IdiomaInterface;
@@ -60,12 +61,19 @@ public:
     // Texts that depend on the interface language, set by the show event.
     QString TextoAlinhaGrade, TextoFrente, TextoTras, TextoEditarGrafico, TextoEditarCampos, TextoNovaPagina,
         TextoExpressao, TextoConfiguraDataBase, TextoCopiar, TextoColar, TextoRemover, TextoScripter,
-        TextoSqlWizard, TextoEditarParametros, TextoSalvar, TextoSemScripter;
+        TextoSqlWizard, TextoEditarParametros, TextoSalvar, TextoSemScripter, TextoDesfazer, TextoRefazer;
 
     QString NomeArquivo;
     QString CodigoFonte;
-    // Marks the current surface as holding unsaved changes.
+    // Marks the current surface as holding unsaved changes (and keeps the
+    // change as a step that "Desfazer" can take back).
     void MarcaAlterada();
+    // Undo and redo of the current surface's changes.
+    THistoricoForma* Historico = nullptr;
+    void Desfazer();
+    void Refazer();
+    // The commands' enabled state follows what there is to undo or redo.
+    void AtualizaDesfazer();
     // A data binding chosen on the property editor's fields tab, used by the
     // next data-aware report text or memo.
     TComponent* FontePendente = nullptr;

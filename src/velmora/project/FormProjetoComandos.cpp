@@ -4,6 +4,7 @@
 #include "FormForma.h"
 #include "FormProjeto.h"
 #include "FormFiles.h"
+#include "Historico.h"
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -180,4 +181,13 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
     itens->Add(NovoItem(TextoCopiar, QStringLiteral("MCopiarComponentesClick"), scCtrl | 'C', [this] { CopiaComponentes(); }));
     itens->Add(NovoItem(TextoColar, QStringLiteral("MColarComponentesClick"), scCtrl | 'V', [this] { ColaComponentes(); }));
     itens->Add(NovoItem(TextoRemover, QStringLiteral("MRemoverComponentesClick"), VK_DELETE, [this] { ApagaComponentes(); }));
+    // Undo and redo of the surface's changes, after the commands the menu always had.
+    if (Historico) Historico->Registra();
+    itens->Add(Separador());
+    TMenuItem* desfazer = NovoItem(TextoDesfazer, QStringLiteral("MDesfazerClick"), scCtrl | 'Z', [this] { Desfazer(); });
+    desfazer->SetEnabled(Historico && !EmExecucao() && Historico->PodeDesfazer());
+    itens->Add(desfazer);
+    TMenuItem* refazer = NovoItem(TextoRefazer, QStringLiteral("MRefazerClick"), scCtrl | 'Y', [this] { Refazer(); });
+    refazer->SetEnabled(Historico && !EmExecucao() && Historico->PodeRefazer());
+    itens->Add(refazer);
 }

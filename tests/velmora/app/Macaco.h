@@ -121,7 +121,7 @@ private:
             {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
             {Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Escape, Qt::NoModifier},
             {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ControlModifier}, {Qt::Key_A, Qt::ControlModifier},
-            {Qt::Key_Tab, Qt::NoModifier},
+            {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier},
         };
         const auto& [k, m] = teclas[Sorte(int(std::size(teclas)))];
         ultima_ = QStringLiteral("tecla %1").arg(int(k));
@@ -132,7 +132,7 @@ private:
 
     void Menu()
     {
-        static const char* const itens[] = {"MCopiar", "MColar", "MRemover", "MNovaForma"};
+        static const char* const itens[] = {"MCopiar", "MColar", "MRemover", "MNovaForma", "MDesfazer", "MRefazer"};
         const char* nome = itens[Sorte(int(std::size(itens)))];
         ultima_ = QStringLiteral("menu ") + QLatin1String(nome);
         s_.respostas << (Sorte(2) ? 6 : 7);

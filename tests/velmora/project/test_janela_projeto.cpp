@@ -114,12 +114,12 @@ TEST_F(AmbienteProjeto, MenuDoDesignerPorClasseEIdioma)
 {
     struct Caso { int idioma; QStringList vazio, paginas; };
     const Caso casos[] = {
-        {1046, {"Copiar", "Colar", "Remover"},
+        {1046, {"Copiar", "Colar", "Remover", "-", "Desfazer", "Refazer"},
          {"Nova Página", "-", "&Alinha com a Grade", "Coloca na &Frente", "Envia para &Trás", "-", "Copiar", "Colar",
-          "Remover"}},
-        {1033, {"Copy", "Paste", "Remove"},
+          "Remover", "-", "Desfazer", "Refazer"}},
+        {1033, {"Copy", "Paste", "Remove", "-", "Undo", "Redo"},
          {"New Page", "-", "&Lines up with the Grating", "&Places in the Front", "&Sends Backwards", "-", "Copy",
-          "Paste", "Remove"}},
+          "Paste", "Remove", "-", "Undo", "Redo"}},
     };
     for (const Caso& c : casos) {
         // Texts are chosen by the show event, which also starts a new surface.
