@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWidget>
 
 namespace {
 const IAreaTela* areaDefinida = nullptr;
@@ -88,4 +89,14 @@ bool AreaDeTrabalho(const IAreaTela& area, int& Left, int& Top, int& Right, int&
 bool AreaDeTrabalho(int& Left, int& Top, int& Right, int& Bottom)
 {
     return AreaDeTrabalho(AreaTelaAtual(), Left, Top, Right, Bottom);
+}
+
+void PoeMolduraEm(QWidget* janela, const QPoint& p)
+{
+    // Qt places a window not made yet by its frame, and a framed one by its
+    // frame too; one made but not framed yet only by its client area, which
+    // then goes one title bar lower.
+    const bool semMolduraAinda = janela->testAttribute(Qt::WA_WState_Created) && janela->isWindow() &&
+                                 janela->frameGeometry() == janela->geometry();
+    janela->move(semMolduraAinda ? p + QPoint(0, AreaTelaAtual().AlturaTitulo()) : p);
 }

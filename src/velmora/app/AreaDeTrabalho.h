@@ -52,3 +52,10 @@ const IAreaTela& AreaTelaAtual();
 // Left, Top, Right, Bottom of the work area; true when a taskbar was found.
 bool AreaDeTrabalho(const IAreaTela& area, int& Left, int& Top, int& Right, int& Bottom);
 bool AreaDeTrabalho(int& Left, int& Top, int& Right, int& Bottom);
+
+class QWidget;
+class QPoint;
+// Puts a window's frame, title bar included, with its top-left corner at `p`.
+// A window already made but not yet framed by the window manager would
+// otherwise have its client there and its title bar above it.
+void PoeMolduraEm(QWidget* janela, const QPoint& p);

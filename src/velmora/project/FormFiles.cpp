@@ -196,6 +196,7 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     }
     FormForma->Alterada = false;
     FormForma->ElevaIcones();
+    projeto_.MantemSuperficieVisivel();
     EditorPropriedades().AtualizaListaComponentes();
     if (projeto_.Historico) projeto_.Historico->Reinicia();  // the opened form is where its history starts
     if (FormMensagens)

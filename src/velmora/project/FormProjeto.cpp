@@ -282,15 +282,39 @@ void TFormProjeto::AjustaPosicao()
     int l = 0, t = 0, r = 0, b = 0;
     AreaDeTrabalho(l, t, r, b);
     // Width and Height are the outer ones; the frame (if any) comes off the client.
-    const QMargins moldura(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                           frameGeometry().right() - geometry().right(),
-                           frameGeometry().bottom() - geometry().bottom());
+    const QMargins moldura = Moldura();
     // A title bar taller than the original's would otherwise hide the palette.
     const int minimo = moldura.top() + moldura.bottom() + menuBar()->sizeHint().height() + 65;
     const int altura = std::max(111, minimo);
     move(l, t);
     resize(std::max(0, r - l - moldura.left() - moldura.right()), altura - moldura.top() - moldura.bottom());
     ajustando_ = false;
+}
+
+QMargins TFormProjeto::Moldura() const
+{
+    const QRect fora = frameGeometry(), dentro = geometry();
+    if (fora != dentro)
+        return QMargins(dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
+                        fora.bottom() - dentro.bottom());
+    return QMargins(0, AreaTelaAtual().AlturaTitulo(), 0, 0);
+}
+
+int TFormProjeto::BaseDaMoldura() const
+{
+    return geometry().bottom() + 1 + Moldura().bottom() + (frameGeometry() == geometry() ? Moldura().top() : 0);
+}
+
+void TFormProjeto::MantemSuperficieVisivel()
+{
+    if (!FormForma) return;
+    int l = 0, t = 0, r = 0, b = 0;
+    AreaDeTrabalho(l, t, r, b);
+    // Only a title bar that would really be covered is moved: a place the
+    // form file holds below the project window stays as it is.
+    if (FormForma->Top() < BaseDaMoldura()) FormForma->SetTop(BaseDaMoldura() + 6);
+    if (FormForma->Left() < l) FormForma->SetLeft(l);
+    if (FormForma->Left() > r - 100) FormForma->SetLeft(std::max(l, r - 100));
 }
 
 void TFormProjeto::AtualizaTitulo(const QString& nome)
@@ -339,9 +363,9 @@ void TFormProjeto::NovaForma(bool atualizaLista)
     if (!FechaForma()) return;
     AtualizaTitulo(QString());
     FormForma = new TFormForma(Application);
-    const QRect fora = frameGeometry();
-    FormForma->SetLeft(fora.left() + 3 * PSuporte->Width() + 8);
-    FormForma->SetTop(fora.top() + fora.height() + 6);
+    // Below the project window's frame as the window manager draws it.
+    FormForma->SetLeft(frameGeometry().left() + 3 * PSuporte->Width() + 8);
+    FormForma->SetTop(BaseDaMoldura() + 6);
     FormForma->Show();
     RTDesigner->SetBaseControl(nullptr);
     RTDesigner->SetEditMode(false);

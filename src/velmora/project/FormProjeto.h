@@ -5,6 +5,7 @@
 // the program.
 #include <QByteArray>
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -83,6 +84,16 @@ public:
 
     void AjustaPosicao();
     void AtualizaTitulo(const QString& nome);
+    // The window manager's frame around this window. Until the window system
+    // has told it (before the window is first mapped, or on a platform that
+    // draws none), a title bar of the work area's title height is assumed, so
+    // what is placed below the window never goes under its real frame.
+    QMargins Moldura() const;
+    // The screen row just below the window's frame.
+    int BaseDaMoldura() const;
+    // Keeps the surface's title bar below this window and on the work area
+    // (a form file may hold any place).
+    void MantemSuperficieVisivel();
 
     // The current surface.
     void NovaForma(bool atualizaLista = true);  // atualizaLista: read the property editor's list anew

@@ -410,7 +410,7 @@ void TFormPropriedades::AjustaPosicao()
     AreaDeTrabalho(esquerda, topo, direita, fundo);
     const int alturaProjeto = LigacoesPropriedades.AlturaProjeto ? LigacoesPropriedades.AlturaProjeto() : topo;
     const int largura = LigacoesPropriedades.LarguraSuporte ? 3 * LigacoesPropriedades.LarguraSuporte() + 4 : width();
-    move(esquerda, alturaProjeto);
+    PoeMolduraEm(this, QPoint(esquerda, alturaProjeto));
     resize(largura, std::max(minimumSizeHint().height(), fundo - alturaProjeto));
 }
 

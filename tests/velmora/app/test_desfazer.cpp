@@ -234,3 +234,23 @@ TEST_F(Desfazer, AJanelaMovidaPeloSistemaNaoEPasso)
     EXPECT_EQ(FormForma->FindComponent(QStringLiteral("Label1")), nullptr);
     EXPECT_EQ(FormForma->BoundsRect().topLeft(), agora);
 }
+
+// Not undo, but the same windows: the surface and the property editor start
+// below the project window's frame, title bars included, wherever the
+// window manager draws them.
+TEST_F(Desfazer, SuperficieEEditorAbaixoDaMolduraDoProjeto)
+{
+    FormPropriedades->show();
+    const auto abaixo = [](QWidget* w) {
+        return QTest::qWaitFor([w] { return w->frameGeometry().top() > FormProjeto->frameGeometry().bottom(); }, 3000);
+    };
+    EXPECT_TRUE(abaixo(Superficie())) << Superficie()->frameGeometry().top() << " " << FormProjeto->frameGeometry().bottom();
+    EXPECT_TRUE(abaixo(FormPropriedades)) << FormPropriedades->frameGeometry().top() << " "
+                                           << FormProjeto->frameGeometry().bottom();
+    // A form file that holds a place under the project window opens below it.
+    FormForma->SetTop(0);
+    escolhas << pasta.filePath(QStringLiteral("alto.kvf"));
+    FormProjeto->ItemMenu(QStringLiteral("MSalvarFormaComo"))->Click();
+    ASSERT_TRUE(ArquivosForma(*FormProjeto).AbreArquivo(pasta.filePath(QStringLiteral("alto.kvf"))));
+    EXPECT_TRUE(abaixo(Superficie())) << Superficie()->frameGeometry().top() << " " << FormProjeto->frameGeometry().bottom();
+}

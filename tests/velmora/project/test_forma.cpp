@@ -27,12 +27,17 @@ TEST_F(AmbienteProjeto, FormaNovaComRelatorioDeTresBandas)
         EXPECT_EQ(b->BandType(), bandas[i].tipo);
         EXPECT_EQ(b->BoundsRect(), bandas[i].r) << bandas[i].nome;
     }
-    // Placed below the strip, beside three widths of PSuporte.
+    // Placed below the strip, beside three widths of PSuporte, its title bar
+    // clear of the project window's frame.
     const QRect fora = FormProjeto->frameGeometry();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // A window manager places windows by its own rules (title bars, work area).
         EXPECT_EQ(FormForma->Left(), fora.left() + 3 * 93 + 8);
         EXPECT_EQ(FormForma->Top(), fora.top() + fora.height() + 6);
+    } else {
+        // Under a window manager, once it has framed both windows.
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            return FormForma->Widget()->frameGeometry().top() > FormProjeto->frameGeometry().bottom();
+        }, 3000)) << FormForma->Widget()->frameGeometry().top() << " " << FormProjeto->frameGeometry().bottom();
     }
     EXPECT_TRUE(FormForma->Widget()->isVisible());
     EXPECT_EQ(FormForma->OnClose.Name(), QStringLiteral("FormClose"));
@@ -123,4 +128,19 @@ TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
     EXPECT_EQ(editor.chamadas.count(QStringLiteral("Seleciona FormForma!")), 1);
     EXPECT_EQ(FormForma->Left(), inicio.x() + 40);
     EXPECT_FALSE(FormForma->Arrastando);
+}
+
+TEST_F(AmbienteProjeto, SemMolduraAindaContaABarraDeTituloDaArea)
+{
+    // A project window the window system has not framed yet: its title bar
+    // is taken to be the work area's (22 pixels here), so what goes below
+    // it is not covered once the frame is drawn.
+    TFormProjeto semMoldura;
+    semMoldura.setGeometry(10, 30, 800, 111);
+    ASSERT_EQ(semMoldura.frameGeometry(), semMoldura.geometry());
+    EXPECT_EQ(semMoldura.Moldura(), QMargins(0, 22, 0, 0));
+    EXPECT_EQ(semMoldura.BaseDaMoldura(), 30 + 22 + 111);
+    // Once framed, the frame the window system reports counts.
+    const QMargins real = FormProjeto->Moldura();
+    EXPECT_EQ(FormProjeto->BaseDaMoldura(), FormProjeto->geometry().bottom() + 1 + real.bottom());
 }

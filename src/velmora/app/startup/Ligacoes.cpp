@@ -41,7 +41,7 @@ EditorJanela editorJanela;
 void LigaJanelas()
 {
     LigacoesPropriedades.Superficie = []() -> TComponent* { return FormForma; };
-    LigacoesPropriedades.AlturaProjeto = [] { return FormProjeto ? FormProjeto->frameGeometry().height() : 0; };
+    LigacoesPropriedades.AlturaProjeto = [] { return FormProjeto ? FormProjeto->BaseDaMoldura() : 0; };
     LigacoesPropriedades.LarguraSuporte = [] {
         return FormProjeto && FormProjeto->PSuporte ? FormProjeto->PSuporte->Width() : 0;
     };
