@@ -3,6 +3,7 @@
 #include "DesignOverlay.h"
 #include "RTDesigner.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -127,10 +128,24 @@ void DesignOverlay::ClearOutlines()
     update();
 }
 
+DesignOverlay::~DesignOverlay()
+{
+    if (grid_) delete grid_.data();
+}
+
+void DesignOverlay::ShowGrid(bool show)
+{
+    if (show && !grid_ && parentWidget()) grid_ = new DesignGrid(designer_, parentWidget());
+    if (!grid_) return;
+    grid_->setVisible(show);
+    if (show) grid_->KeepAtBottom();
+}
+
 void DesignOverlay::KeepOnTop()
 {
     QWidget* p = parentWidget();
     if (!p) return;
+    if (grid_ && grid_->isVisible()) grid_->KeepAtBottom();
     if (geometry() != p->rect()) setGeometry(p->rect());
     const auto kids = p->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
@@ -138,6 +153,50 @@ void DesignOverlay::KeepOnTop()
             if (*it != this) raise();
             break;
         }
+}
+
+// ----- DesignGrid ---------------------------------------------------------------------
+
+DesignGrid::DesignGrid(TRTDesigner* designer, QWidget* parent) : QWidget(parent), designer_(designer)
+{
+    setObjectName(QStringLiteral("DesignGrid"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(parent->rect());
+    lower();
+}
+
+void DesignGrid::KeepAtBottom()
+{
+    QWidget* p = parentWidget();
+    if (!p) return;
+    if (geometry() != p->rect()) setGeometry(p->rect());
+    for (QObject* o : p->children())
+        if (o->isWidgetType()) {
+            if (o != this) lower();
+            break;
+        }
+}
+
+void DesignGrid::paintEvent(QPaintEvent* e)
+{
+    const QSize step(std::max(2, designer_->GridX), std::max(2, designer_->GridY));
+    // A dot a little darker than the surface's own colour: seen, never loud.
+    const QColor fundo = parentWidget() ? parentWidget()->palette().color(parentWidget()->backgroundRole())
+                                        : palette().color(QPalette::Window);
+    const QColor ponto = fundo.lightness() > 96 ? fundo.darker(150) : fundo.lighter(170);
+    if (tile_.isNull() || tileStep_ != step || tileColour_ != ponto.rgba()) {
+        tile_ = QPixmap(step);
+        tile_.fill(Qt::transparent);
+        QPainter tp(&tile_);
+        tp.setPen(ponto);
+        tp.drawPoint(0, 0);
+        tileStep_ = step;
+        tileColour_ = ponto.rgba();
+    }
+    QPainter p(this);
+    p.fillRect(e->rect(), QBrush(tile_));
 }
 
 void DesignOverlay::paintEvent(QPaintEvent*)

@@ -148,6 +148,8 @@ void TRTDesigner::SetBaseControl(TWinControl* v)
         v->Invalidate();
     }
     if (recreate && v) CreateGrabHandles();
+    if (v && editMode_)
+        if (DesignOverlay* o = Overlay()) o->ShowGrid(true);
 }
 
 void TRTDesigner::SetEditMode(bool v)
@@ -156,6 +158,8 @@ void TRTDesigner::SetEditMode(bool v)
     if (!v && dragState_ != dsNone) CancelDrag();
     editMode_ = v;
     if (!v) UnselectAll();
+    if (baseControl_)
+        if (DesignOverlay* o = v ? Overlay() : overlay_.data()) o->ShowGrid(v);
     if (baseControl_) baseControl_->Invalidate();
     if (OnEditModeChange) OnEditModeChange.Call({Self()});
     TDesignServer::Instance()->HookApplication();

@@ -157,3 +157,40 @@ TEST_F(DesignerTest, ADragStaysInsideTheParent)
     EXPECT_EQ(button2->Parent(), panel1);
     EXPECT_EQ(QPoint(button2->Left(), button2->Top()), QPoint(10 + 150 - 190, 10 + 139 - 42));
 }
+
+TEST_F(DesignerTest, GridDotsBeneathTheControlsOnlyWhileDesigned)
+{
+    designer->GridX = 8;
+    designer->GridY = 6;
+    QWidget* client = form->ClientWidget();
+    auto* grade = client->findChild<QWidget*>(QStringLiteral("DesignGrid"));
+    ASSERT_NE(grade, nullptr);
+    EXPECT_TRUE(grade->isVisible());
+    // Beneath every control, even one sent to the back, and never hit by the mouse.
+    button1->SendToBack();
+    client->repaint();  // the engine sees every paint and restacks its layers then
+    QApplication::processEvents();
+    QWidget* primeiro = nullptr;
+    for (QObject* o : client->children())
+        if (o->isWidgetType()) { primeiro = static_cast<QWidget*>(o); break; }
+    EXPECT_EQ(primeiro, grade);
+    EXPECT_TRUE(grade->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // A dot at every step, the surface's colour between them.
+    const QPoint vazio(304, 150);  // on the grid, clear of the fixture's controls
+    ASSERT_EQ(client->childAt(vazio), nullptr);
+    const QImage img = client->grab(QRect(vazio, QSize(24, 24))).toImage();
+    const QRgb fundo = img.pixel(3, 3);
+    for (const QPoint p : {QPoint(0, 0), QPoint(8, 6), QPoint(16, 18)}) {
+        const QPoint em = vazio + p;
+        ASSERT_EQ(em.x() % 8, 0);
+        ASSERT_EQ(em.y() % 6, 0);
+        EXPECT_LT(qGray(img.pixel(p)), qGray(fundo)) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(img.pixel(4, 3), fundo);
+
+    designer->SetEditMode(false);
+    EXPECT_FALSE(grade->isVisible());
+    designer->SetEditMode(true);
+    EXPECT_TRUE(grade->isVisible());
+}
