@@ -1,5 +1,5 @@
 #include "FormFiles.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 
@@ -12,7 +12,6 @@
 #include "platform/streaming/Reader.h"
 #include "velmora/app/ArquivoSeguro.h"
 #include "velmora/dialogs/UErro.h"
-#include "velmora/scripting/FormMensagens.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -194,9 +193,8 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     }
     FormForma->Alterada = false;
     FormForma->ElevaIcones();
-    EditorPropriedades().AtualizaListaComponentes();
-    if (FormMensagens)
-        for (const QString& aviso : avisos) FormMensagens->AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
+    Ferramentas().Propriedades().AtualizaListaComponentes();
+    for (const QString& aviso : avisos) Ferramentas().Mensagens().AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "FormProjeto.h"
 #include "FormFiles.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
+#include "FerramentaProjeto.h"
 #include "FormForma.h"
 #include "Paleta.h"
 
@@ -60,10 +61,12 @@ TFormProjeto::TFormProjeto(QWidget* parent) : QMainWindow(parent)
     CriaMenu();
     CriaDesigner();
     AtualizaTitulo(QString());
+    Ferramentas().Instala(&FerramentaProjeto());
 }
 
 TFormProjeto::~TFormProjeto()
 {
+    Ferramentas().Retira(&FerramentaProjeto());
     // The surface goes first: the designer and the palette refer to it.
     if (FormForma) {
         if (RTDesigner) RTDesigner->SetBaseControl(nullptr);
@@ -307,7 +310,7 @@ void TFormProjeto::NovaForma(bool atualizaLista)
     RTDesigner->SetBaseControl(nullptr);
     RTDesigner->SetEditMode(false);
     // No entry of the freed surface may stay pickable in the property editor.
-    if (atualizaLista) EditorPropriedades().AtualizaListaComponentes();
+    if (atualizaLista) Ferramentas().Propriedades().AtualizaListaComponentes();
 }
 
 bool TFormProjeto::FechaForma()
