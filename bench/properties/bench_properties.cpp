@@ -7,6 +7,7 @@
 #include "platform/rtti/PropAccess.h"
 #include "velmora/properties/FormPropriedades.h"
 #include "velmora/properties/PropriedadeTexto.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QApplication>
@@ -65,7 +66,13 @@ int main(int argc, char** argv)
     TComponent* b = rtti::CreateComponent(escolhida->Name(), &forma);
     b->SetName(QStringLiteral("Alvo2"));
     std::printf("control: %s\n", qPrintable(escolhida->Name()));
-    LigacoesPropriedades.Superficie = [&] { return static_cast<TComponent*>(&forma); };
+    // The project window, as far as the property editor asks it: the surface.
+    struct Projeto : ProjetoMinimo {
+        TComponent* superficie = nullptr;
+        TComponent* Superficie() const override { return superficie; }
+    } projeto;
+    projeto.superficie = &forma;
+    Ferramentas().Instala(&projeto);
     FormMensagens = new TFormMensagens();
     FormPropriedades = new TFormPropriedades();
     FormPropriedades->show();
@@ -91,5 +98,6 @@ int main(int argc, char** argv)
     std::printf("ratio grid / raw: %.1f\n", c > 0 ? g / c : 0.0);
     delete FormPropriedades;
     delete FormMensagens;
+    Ferramentas().Retira(&projeto);
     return 0;
 }

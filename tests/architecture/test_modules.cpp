@@ -44,6 +44,16 @@ std::vector<Regra> Regras()
          {"platform_report_engine", "Qt6::Gui", "${XLSXWRITER_LIBRARY}"}},
         {"platform/i18n", {"platform/rtti", "platform/streaming", "platform/controls"}, true,
          {"platform_rtti", "platform_streaming", "platform_controls", "Qt6::Widgets"}},
+        // The tool windows reach the project window and each other only through the hub in
+        // velmora/app; the property editor opens the script editor, a dialog of scripting.
+        {"velmora/fields", {"platform/rtti", "platform/controls", "platform/data", "platform/dbcontrols", "velmora/app"}, true,
+         {"velmora_app", "platform_data", "platform_dbcontrols", "platform_controls", "platform_rtti", "Qt6::Widgets"}},
+        {"velmora/properties", {"platform/rtti", "platform/controls", "platform/data", "platform/script", "velmora/app",
+                                "velmora/dialogs", "velmora/scripting"}, true,
+         {"velmora_app", "velmora_dialogs", "velmora_scripting", "platform_data", "platform_controls", "platform_script",
+          "Qt6::Widgets"}},
+        {"velmora/scripting", {"platform/rtti", "platform/controls", "platform/script", "velmora/app", "velmora/dialogs"}, true,
+         {"velmora_app", "velmora_dialogs", "platform_script", "platform_controls", "QScintilla::QScintilla", "Qt6::Widgets"}},
     };
 }
 

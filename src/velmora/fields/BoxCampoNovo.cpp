@@ -5,8 +5,7 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/data/ZDataset.h"
 #include "velmora/app/Modal.h"
-#include "velmora/project/EditorPropriedades.h"
-#include "velmora/project/FormProjeto.h"
+#include "velmora/app/Ferramentas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -326,8 +325,8 @@ bool TBoxCampoNovo::CriaNovoCampo()
         return false;
     }
     if (FormCampos) FormCampos->LCampos->addItem(ENomeCampo->text());
-    EditorPropriedades().AdicionaComponente(ENomeComponente->text(), classe.NomeClasse);
-    if (FormProjeto) FormProjeto->MarcaAlterada();
+    Ferramentas().Propriedades().AdicionaComponente(ENomeComponente->text(), classe.NomeClasse);
+    Ferramentas().Projeto().Alterou();
     return true;
 }
 

@@ -6,8 +6,6 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/dbcontrols/DBNavigator.h"
 #include "velmora/app/Modal.h"
-#include "velmora/project/EditorPropriedades.h"
-#include "velmora/project/FormProjeto.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,10 +59,7 @@ private:
     bool atualiza_;
 };
 
-void MarcaAlterada()
-{
-    if (FormProjeto) FormProjeto->MarcaAlterada();
-}
+void MarcaAlterada() { Ferramentas().Projeto().Alterou(); }
 } // namespace
 
 // Keeps the edited dataset's reference, cleared when the dataset is freed
@@ -126,12 +121,12 @@ TFormCampos::TFormCampos(QWidget* parent) : QWidget(parent, Qt::Tool)
     MenuSuspenso->addSeparator();
     MRemover = item("MRemover", QStringLiteral("Remover"), &TFormCampos::MRemoverClick);
 
-    EditaCamposRotina = [this](TComponent* c) { Edita(c); };
+    Ferramentas().Instala(static_cast<ICampos*>(this));
 }
 
 TFormCampos::~TFormCampos()
 {
-    EditaCamposRotina = nullptr;
+    Ferramentas().Retira(static_cast<ICampos*>(this));
     // The navigator's widget is a child of this window: the component goes first.
     Dono->Free();
 }
@@ -205,7 +200,7 @@ void TFormCampos::LCamposClick()
     QListWidgetItem* atual = LCampos->currentItem();
     if (!ds || !atual) return;
     for (TField* f : ds->Fields())
-        if (f->FieldName() == atual->text()) EditorPropriedades().SelecionaComponente(f->Name(), true);
+        if (f->FieldName() == atual->text()) Ferramentas().Propriedades().SelecionaComponente(f->Name(), true);
 }
 
 // ----- creating fields -----------------------------------------------------------------
@@ -232,7 +227,7 @@ TField* TFormCampos::AdicionaCampo(int indice)
         throw;
     }
     LCampos->addItem(def->Name());
-    EditorPropriedades().AdicionaComponente(campo->Name(), classe.NomeClasse);
+    Ferramentas().Propriedades().AdicionaComponente(campo->Name(), classe.NomeClasse);
     return campo;
 }
 
@@ -254,7 +249,7 @@ void TFormCampos::CriaCampos(const QStringList& nomes, Qt::CaseSensitivity caso,
         // fields made before it in this command go too.
         for (auto it = criados.rbegin(); it != criados.rend(); ++it) {
             TField* f = *it;
-            EditorPropriedades().RemoveComponente(f->Name(), false);
+            Ferramentas().Propriedades().RemoveComponente(f->Name(), false);
             const auto achados = LCampos->findItems(f->FieldName(), Qt::MatchExactly);
             if (!achados.isEmpty()) delete achados.last();
             f->Free();
@@ -326,7 +321,7 @@ void TFormCampos::MRemoverClick()
         for (QListWidgetItem* item : LCampos->selectedItems()) {
             if (item->text() != f->FieldName()) continue;
             // Only this field's own entry: another whose name begins with it stays.
-            EditorPropriedades().RemoveComponente(f->Name(), false);
+            Ferramentas().Propriedades().RemoveComponente(f->Name(), false);
             f->Free();
             delete item;
             removeu = true;

@@ -3,7 +3,9 @@
 // by field name, and a popup menu that adds fields from the dataset's field
 // definitions, defines a new one, adds every missing one, or removes the
 // chosen ones. Fields made here belong to the design surface and are saved
-// with the form.
+// with the form. The project window opens it through the tool hub.
+#include "velmora/app/Ferramentas.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,7 +20,7 @@ class TDataSource;
 class TDBNavigator;
 class TField;
 
-class TFormCampos : public QWidget {
+class TFormCampos : public QWidget, public ICampos {
     Q_OBJECT
 public:
     explicit TFormCampos(QWidget* parent = nullptr);
@@ -29,7 +31,7 @@ public:
     void DefineObjetoCampos(TDataSet* conjunto);
     // The designer's "Editar Campos": edits `componente` (a dataset), closing
     // the window first when it is visible.
-    void Edita(TComponent* componente);
+    void Edita(TComponent* componente) override;
 
     TComponent* Dono = nullptr;  // owner of the navigator and the data source
     TDataSource* dsObjetoCampos = nullptr;

@@ -1,5 +1,5 @@
 // Component creation from the palette and the naming of components.
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 #include "Paleta.h"
@@ -16,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kIcone = 65000;
-
 // Integer division truncating toward zero, as the original arithmetic does.
 int Passo(int v) { return (v - 3) / 4 * 4; }
 
@@ -87,7 +85,7 @@ TSpeedButton* TFormProjeto::CriaIcone(const QString& dica, TBitmap* glyph, int t
     auto* b = new TSpeedButton(FormForma);
     const QString nome = NomeUnico(QStringLiteral("IIconeInvisibel"));
     if (!nome.isEmpty()) b->SetName(nome);
-    b->SetTag(kIcone);
+    b->SetTag(TagIcone);
     if (glyph) b->SetGlyph(glyph);
     b->SetParent(FormForma);
     b->SetLeft(left);
@@ -104,7 +102,7 @@ bool TFormProjeto::RenomeiaIcone(const QString& antigo, const QString& novo)
 {
     if (!FormForma) return false;
     for (TComponent* c : FormForma->ComponentList())
-        if (auto* b = As<TSpeedButton>(c); b && b->Tag() == kIcone && b->Hint() == antigo) {
+        if (auto* b = As<TSpeedButton>(c); b && EhIcone(b) && b->Hint() == antigo) {
             b->SetHint(novo);
             return true;
         }
@@ -182,8 +180,8 @@ TComponent* TFormProjeto::CriaComponente(int x, int y, TWinControl* alvo)
         }
     }
     if (criado) {
-        EditorPropriedades().AdicionaComponente(criado->Name(), criado->ClassName());
-        EditorPropriedades().SelecionaComponente(criado->Name(), true);
+        Ferramentas().Propriedades().AdicionaComponente(criado->Name(), criado->ClassName());
+        Ferramentas().Propriedades().SelecionaComponente(criado->Name(), true);
         MarcaAlterada();
         if (criado->ClassName() == QLatin1String("TPageControl")) MNovaPaginaClick();
     }
@@ -202,14 +200,14 @@ void TFormProjeto::PreparaCampoPendente(TComponent* fonte, const QString& campo,
 
 void TFormProjeto::MNovaPaginaClick()
 {
-    auto* pc = As<TPageControl>(EditorPropriedades().ComponenteSelecionado());
+    auto* pc = As<TPageControl>(Ferramentas().Propriedades().ComponenteSelecionado());
     if (!pc || !FormForma) return;
     auto* ts = new TTabSheet(FormForma);
     ts->SetName(NomeUnico(QStringLiteral("TabSheet")));
     ts->SetPageControl(pc);
     pc->SetActivePage(ts);
-    EditorPropriedades().AdicionaComponente(ts->Name(), ts->ClassName());
-    EditorPropriedades().SelecionaComponente(ts->Name(), true);
+    Ferramentas().Propriedades().AdicionaComponente(ts->Name(), ts->ClassName());
+    Ferramentas().Propriedades().SelecionaComponente(ts->Name(), true);
     MarcaAlterada();
 }
 
@@ -221,8 +219,8 @@ void TFormProjeto::RTDesignerMouseDown(QVariantList& args)
     if (controle->Name().isEmpty()) {
         MarcaAlterada();
         controle->SetName(NomeUnico(QStringLiteral("Indefinido")));
-        EditorPropriedades().AdicionaComponente(controle->Name(), controle->ClassName());
-        EditorPropriedades().SelecionaComponente(controle->Name(), true);
+        Ferramentas().Propriedades().AdicionaComponente(controle->Name(), controle->ClassName());
+        Ferramentas().Propriedades().SelecionaComponente(controle->Name(), true);
     }
     // A control that cannot hold others passes the drop to its nearest
     // container, the point taken into that container's coordinates.
@@ -235,10 +233,10 @@ void TFormProjeto::RTDesignerMouseDown(QVariantList& args)
     TComponent* criado = CriaComponente(x, y, As<TWinControl>(alvo));
     if (criado) {
         // A placed control comes selected, with its handles, as the user expects.
-        if (auto* c = As<TControl>(criado); c && c->Tag() != kIcone && c->Parent()) RTDesigner->NoteInsertedByHandler(c);
+        if (auto* c = As<TControl>(criado); c && !EhIcone(c) && c->Parent()) RTDesigner->NoteInsertedByHandler(c);
         return;
     }
     TComponent* escolhido = controle;
-    if (controle->Tag() == kIcone) escolhido = FormForma->FindComponent(controle->Hint());
-    if (escolhido) EditorPropriedades().SelecionaComponente(escolhido->Name(), false);
+    if (EhIcone(controle)) escolhido = FormForma->FindComponent(controle->Hint());
+    if (escolhido) Ferramentas().Propriedades().SelecionaComponente(escolhido->Name(), false);
 }

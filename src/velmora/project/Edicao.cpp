@@ -1,15 +1,11 @@
 // Copy, paste and removal of the designer's selection: icons of non-visual
 // components are never copied, and removing an icon frees its component.
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 
 #include "platform/rtti/Exceptions.h"
 #include "velmora/designer/RTDesigner.h"
-
-namespace {
-constexpr int kIcone = 65000;
-}
 
 void TFormProjeto::CopiaComponentes()
 {
@@ -17,7 +13,7 @@ void TFormProjeto::CopiaComponentes()
         achou = false;
         for (int i = 0; i < RTDesigner->SelectedCount(); ++i) {
             TControl* c = RTDesigner->Selected(i);
-            if (c->Tag() == kIcone) {
+            if (EhIcone(c)) {
                 RTDesigner->UnselectControl(c);
                 c->Repaint();
                 achou = true;
@@ -39,22 +35,22 @@ void TFormProjeto::ColaComponentes()
     }
     if (FormForma->ComponentCount() != antes) MarcaAlterada();
     FormForma->ElevaIcones();
-    EditorPropriedades().AtualizaListaComponentes();
+    Ferramentas().Propriedades().AtualizaListaComponentes();
 }
 
 void TFormProjeto::ApagaComponentes()
 {
     std::vector<TControl*> selecionados;
     for (int i = 0; i < RTDesigner->SelectedCount(); ++i) selecionados.push_back(RTDesigner->Selected(i));
-    for (TControl* c : selecionados) EditorPropriedades().RemoveComponente(c->Name(), true);
+    for (TControl* c : selecionados) Ferramentas().Propriedades().RemoveComponente(c->Name(), true);
     if (FormForma)
         for (TControl* c : selecionados)
-            if (c->Tag() == kIcone)
+            if (EhIcone(c))
                 if (TComponent* componente = FormForma->FindComponent(c->Hint()); componente && componente != c)
                     componente->Free();
     RTDesigner->DeleteSelected();
     if (!selecionados.empty()) MarcaAlterada();
     // Children of a removed container went with it: the list is read anew.
-    EditorPropriedades().AtualizaListaComponentes();
-    if (FormForma) EditorPropriedades().SelecionaComponente(FormForma->Name(), true);
+    Ferramentas().Propriedades().AtualizaListaComponentes();
+    if (FormForma) Ferramentas().Propriedades().SelecionaComponente(FormForma->Name(), true);
 }

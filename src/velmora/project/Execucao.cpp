@@ -3,7 +3,7 @@
 // the report. Ending the run closes the datasets and gives the designer back
 // the form as it was designed: whatever the scripts changed is undone.
 #include "FormProjeto.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormFiles.h"
 #include "FormForma.h"
 #include "Historico.h"
@@ -63,7 +63,7 @@ void TFormProjeto::MostraIcones(bool visivel)
     if (!FormForma) return;
     for (int i = FormForma->ComponentCount() - 1; i >= 0; --i) {
         TComponent* c = FormForma->Components(i);
-        if (!TFormForma::EhIcone(c)) continue;
+        if (!EhIcone(c)) continue;
         auto* icone = static_cast<TControl*>(c);
         icone->SetVisible(visivel);
         icone->SetEnabled(visivel);
@@ -95,7 +95,7 @@ void TFormProjeto::BFormaExecutaClick()
         BFormaExecuta->SetEnabled(false);
         BFormaPara->SetEnabled(true);
         TelaComponentes->SetEnabled(false);
-        EditorPropriedades().Fecha();
+        Ferramentas().Propriedades().Fecha();
         MostraIcones(false);
         RTDesigner->SetEditMode(false);
 
@@ -161,7 +161,7 @@ void TFormProjeto::BFormaParaClick()
             if (EscreveSuperficie(FormForma) != formaAntes_) {
                 LeSuperficie(FormForma, formaAntes_);
                 FormForma->ElevaIcones();
-                EditorPropriedades().AtualizaListaComponentes();
+                Ferramentas().Propriedades().AtualizaListaComponentes();
             }
         } catch (const std::exception& e) {
             ReportException(e);

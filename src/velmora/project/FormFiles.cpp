@@ -1,5 +1,5 @@
 #include "FormFiles.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 #include "Historico.h"
@@ -13,7 +13,6 @@
 #include "platform/streaming/Reader.h"
 #include "velmora/app/ArquivoSeguro.h"
 #include "velmora/dialogs/UErro.h"
-#include "velmora/scripting/FormMensagens.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -197,10 +196,9 @@ bool TArquivosForma::AbreArquivo(const QString& nome)
     FormForma->Alterada = false;
     FormForma->ElevaIcones();
     projeto_.MantemSuperficieVisivel();
-    EditorPropriedades().AtualizaListaComponentes();
+    Ferramentas().Propriedades().AtualizaListaComponentes();
     if (projeto_.Historico) projeto_.Historico->Reinicia();  // the opened form is where its history starts
-    if (FormMensagens)
-        for (const QString& aviso : avisos) FormMensagens->AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
+    for (const QString& aviso : avisos) Ferramentas().Mensagens().AdicionaMensagem(nome + QStringLiteral(": ") + aviso);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "FormForma.h"
 #include "AberturaDados.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormProjeto.h"
 #include "Historico.h"
 
@@ -112,8 +112,6 @@ void TFormForma::Notification(TComponent* component, TOperation operation)
     if (component == RLBand3) RLBand3 = nullptr;
 }
 
-bool TFormForma::EhIcone(const TComponent* c) { return c && c->Tag() == 65000 && c->Is<TControl>(); }
-
 void TFormForma::ElevaIcones()
 {
     for (TComponent* c : ComponentList())
@@ -155,7 +153,7 @@ void TFormForma::FormKeyDown(QVariantList& args)
 
 void TFormForma::FormResize(QVariantList&)
 {
-    if (EmEdicao()) EditorPropriedades().SelecionaComponente(Name(), true);
+    if (EmEdicao()) Ferramentas().Propriedades().SelecionaComponente(Name(), true);
 }
 
 void TFormForma::FormClose(QVariantList&) { FechaDados(); }
@@ -198,7 +196,7 @@ void TFormForma::PonteiroNaArea()
     if (!Arrastando) return;
     if (EmEdicao() && (Left() != LeftInicial || Top() != TopInicial)) {
         FormProjeto->RTDesigner->UnselectAll();
-        EditorPropriedades().SelecionaComponente(Name(), true);
+        Ferramentas().Propriedades().SelecionaComponente(Name(), true);
     }
     Arrastando = false;
 }

@@ -43,10 +43,9 @@ public:
 
     void Notification(TComponent* component, TOperation operation) override;
 
-    // The stand-ins of non-visual components (Tag 65000, Hint = the
+    // The stand-ins of non-visual components (EhIcone, Hint = the
     // component's name) stay above the designed controls, so a report that
     // covers the surface never hides them.
-    static bool EhIcone(const TComponent* c);
     void ElevaIcones();
 
 private:

@@ -1,6 +1,7 @@
 #include "FormProjeto.h"
 #include "FormFiles.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
+#include "FerramentaProjeto.h"
 #include "FormForma.h"
 #include "Historico.h"
 #include "Paleta.h"
@@ -67,10 +68,12 @@ TFormProjeto::TFormProjeto(QWidget* parent) : QMainWindow(parent)
     connect(Historico, &THistoricoForma::Mudou, this, [this] { AtualizaDesfazer(); });
     AtualizaTitulo(QString());
     AtualizaDesfazer();
+    Ferramentas().Instala(&FerramentaProjeto());
 }
 
 TFormProjeto::~TFormProjeto()
 {
+    Ferramentas().Retira(&FerramentaProjeto());
     // The surface goes first: the designer and the palette refer to it.
     if (FormForma) {
         if (RTDesigner) RTDesigner->SetBaseControl(nullptr);
@@ -370,7 +373,7 @@ void TFormProjeto::NovaForma(bool atualizaLista)
     RTDesigner->SetBaseControl(nullptr);
     RTDesigner->SetEditMode(false);
     // No entry of the freed surface may stay pickable in the property editor.
-    if (atualizaLista) EditorPropriedades().AtualizaListaComponentes();
+    if (atualizaLista) Ferramentas().Propriedades().AtualizaListaComponentes();
     if (Historico) Historico->Reinicia();
 }
 

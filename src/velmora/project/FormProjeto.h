@@ -188,5 +188,3 @@ extern std::function<void(TComponent* relatorio)> MostraPreviewRotina;
 // The parameters dialog asking for the values of a run: the form's caption
 // and the lines of its "_Parametros" list; false when the user cancelled.
 extern std::function<bool(const QString& titulo, const QStringList& parametros)> AceitaParametrosRotina;
-// The fields editor opening on a dataset of the surface; set by the fields editor while it exists.
-extern std::function<void(TComponent* conjunto)> EditaCamposRotina;

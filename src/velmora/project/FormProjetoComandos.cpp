@@ -1,6 +1,6 @@
 // The project window's commands, the designer's event handlers and the
 // designer popup menu.
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 #include "FormFiles.h"
@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int VK_DELETE = 0x2E;
-constexpr int kIcone = 65000;
 
 TMenuItem* NovoItem(const QString& texto, const QString& manipulador, TShortCut atalho, std::function<void()> comando)
 {
@@ -43,7 +42,7 @@ void TFormProjeto::BFormaNovaClick() { ::BFormaNovaClick(*this); }
 
 void TFormProjeto::BEditorPropriedadesClick()
 {
-    if (BFormaExecuta->Enabled()) EditorPropriedades().Mostra();
+    if (BFormaExecuta->Enabled()) Ferramentas().Propriedades().Mostra();
 }
 
 void TFormProjeto::ModedeEdio1Click()
@@ -55,7 +54,7 @@ void TFormProjeto::ModedeEdio1Click()
 
 void TFormProjeto::MExpressaoClick()
 {
-    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
     if (!c || !c->InheritsFrom(QStringLiteral("TRLExpressionParser"))) return;
     // Assigning the text again makes the parser take it up anew.
     if (const PropInfo* p = rtti::GetPropInfo(c, QStringLiteral("Expression")))
@@ -66,7 +65,7 @@ void TFormProjeto::MExpressaoClick()
 void TFormProjeto::MWizardSql1Click()
 {
     MarcaAlterada();
-    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
     if (!c || !c->InheritsFrom(QStringLiteral("TatPascalScripter"))) return;
     TatPascalFormScripter* ultimo = nullptr;
     TComponent* superficie = FormForma;
@@ -88,20 +87,18 @@ void TFormProjeto::MWizardSql1Click()
 
 void TFormProjeto::MEditarParametrosClick()
 {
-    if (!As<TListBox>(EditorPropriedades().ComponenteSelecionado())) return;
-    EditorPropriedades().EditaItens();
+    if (!As<TListBox>(Ferramentas().Propriedades().ComponenteSelecionado())) return;
+    Ferramentas().Propriedades().EditaItens();
 }
 
 void TFormProjeto::MSobreClick() { MostraSobre(); }
 
-std::function<void(TComponent* conjunto)> EditaCamposRotina;
-
 void TFormProjeto::MEditarCamposClick()
 {
-    TComponent* c = EditorPropriedades().ComponenteSelecionado();
-    if (!c || !EditaCamposRotina) return;
+    TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
+    if (!c) return;
     for (const char* classe : {"TZTable", "TZQuery", "TZStoredProc", "TZReadOnlyQuery", "TClientDataSet"})
-        if (c->InheritsFrom(QString::fromLatin1(classe))) return EditaCamposRotina(c);
+        if (c->InheritsFrom(QString::fromLatin1(classe))) return Ferramentas().Campos().Edita(c);
 }
 
 // ---- designer events
@@ -117,8 +114,8 @@ void TFormProjeto::RTDesignerBeforeSelectControl(QVariantList& args)
 
 void TFormProjeto::RTDesignerAfterMove(QVariantList&)
 {
-    if (TComponent* c = EditorPropriedades().ComponenteSelecionado())
-        EditorPropriedades().SelecionaComponente(c->Name(), true);
+    if (TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado())
+        Ferramentas().Propriedades().SelecionaComponente(c->Name(), true);
     MarcaAlterada();
 }
 
@@ -128,7 +125,7 @@ void TFormProjeto::RTDesignerApplySize(QVariantList& args)
 {
     MarcaAlterada();
     // Icons keep their 28 x 28.
-    if (auto* c = As<TControl>(args.value(1).value<TObject*>()); c && c->Tag() == kIcone) args[4] = false;
+    if (auto* c = As<TControl>(args.value(1).value<TObject*>()); EhIcone(c)) args[4] = false;
 }
 
 void TFormProjeto::RTDesignerAfterInsert(QVariantList&) { MarcaAlterada(); }
@@ -139,7 +136,7 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
     if (!menu) return;
     TMenuItem* itens = menu->Items();
     const int n = itens->Count();
-    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
     auto eh = [c](const char* classe) { return c && c->InheritsFrom(QString::fromLatin1(classe)); };
     auto insere = [itens](TMenuItem* item) {
         itens->Insert(0, Separador());
@@ -155,7 +152,7 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
         insere(NovoItem(TextoEditarGrafico, QStringLiteral("MEditarGraficoClick"), scCtrl | 'E', [this] {
             // A confirmed edit changed the form: it asks to be saved like any other change.
             dbcontrols::LanguageId = IdiomaInterface;
-            if (dbcontrols::EditChart(EditorPropriedades().ComponenteSelecionado(), IdiomaInterface)) MarcaAlterada();
+            if (dbcontrols::EditChart(Ferramentas().Propriedades().ComponenteSelecionado(), IdiomaInterface)) MarcaAlterada();
         }));
     else if (eh("TListBox"))
         insere(NovoItem(TextoEditarParametros, QStringLiteral("MEditarParametrosClick"), scCtrl | 'U',

@@ -1,5 +1,5 @@
 #include "Historico.h"
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormFiles.h"
 #include "FormForma.h"
 
@@ -249,7 +249,7 @@ bool THistoricoForma::Vai(int alvo)
     QStringList selecionados;
     for (int i = 0; i < motor_->SelectedCount(); ++i)
         if (TControl* c = motor_->Selected(i)) selecionados << c->Name();
-    TComponent* noEditor = EditorPropriedades().ComponenteSelecionado();
+    TComponent* noEditor = Ferramentas().Propriedades().ComponenteSelecionado();
     const QString nomeNoEditor = noEditor && noEditor != forma ? noEditor->Name() : QString();
 
     // Properties of the surface itself that the present state holds and the
@@ -278,7 +278,7 @@ bool THistoricoForma::Vai(int alvo)
     }
     if (!leu) {
         forma->ElevaIcones();
-        EditorPropriedades().AtualizaListaComponentes();
+        Ferramentas().Propriedades().AtualizaListaComponentes();
         emit Mudou();
         return false;
     }
@@ -289,7 +289,7 @@ bool THistoricoForma::Vai(int alvo)
     atual_ = alvo;
     forma->Alterada = atual_ != salvo_;
 
-    EditorPropriedades().AtualizaListaComponentes();
+    Ferramentas().Propriedades().AtualizaListaComponentes();
     if (motor_->BaseControl() == forma) {
         for (const QString& nome : selecionados) {
             auto* c = dynamic_cast<TControl*>(forma->FindComponent(nome));
@@ -303,7 +303,7 @@ bool THistoricoForma::Vai(int alvo)
     QString atual = nomeNoEditor;
     if (motor_->SelectedCount() > 0) atual = motor_->Selected(0)->Name();
     if (atual.isEmpty() || !forma->FindComponent(atual)) atual = forma->Name();
-    EditorPropriedades().SelecionaComponente(atual, true);
+    Ferramentas().Propriedades().SelecionaComponente(atual, true);
     restaurando_ = false;
     emit Mudou();
     return true;

@@ -1,6 +1,6 @@
 // The project window's SQL wizard: the query builder on the data module's
 // connection, its SQL stored in the selected query.
-#include "EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "FormForma.h"
 #include "FormProjeto.h"
 
@@ -21,7 +21,7 @@ void TFormProjeto::WizardSql2Click()
     }
     OQBEngineZEOS1->SetDatabaseName(FormDados ? FormDados->VConnection : nullptr);
 
-    TComponent* c = EditorPropriedades().ComponenteSelecionado();
+    TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
     const bool consulta = c && (c->InheritsFrom(QStringLiteral("TZQuery")) || c->InheritsFrom(QStringLiteral("TZReadOnlyQuery")));
     TStringList guardada;
     setCursor(Qt::WaitCursor);

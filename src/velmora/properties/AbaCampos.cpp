@@ -4,6 +4,7 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/data/DB.h"
 #include "platform/rtti/PropAccess.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/dialogs/UInformacao.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void TAbaCampos::TabSheet3Show()
 {
     Ampulheta ampulheta;
     LCamposDisponiveis->clear();
-    TComponent* superficie = LigacoesPropriedades.Superficie ? LigacoesPropriedades.Superficie() : nullptr;
+    TComponent* superficie = Ferramentas().Projeto().Superficie();
     if (!superficie) return;
     // A copy: selecting a component may not change the surface, but opening
     // a dataset runs its events.
@@ -79,7 +80,7 @@ void TAbaCampos::TabSheet3Show()
 void TAbaCampos::LCamposDisponiveisClick()
 {
     const QListWidgetItem* item = LCamposDisponiveis->currentItem();
-    TComponent* superficie = LigacoesPropriedades.Superficie ? LigacoesPropriedades.Superficie() : nullptr;
+    TComponent* superficie = Ferramentas().Projeto().Superficie();
     if (!item || !superficie) return;
     QString linha = item->text();
     const bool memo = linha.startsWith(QLatin1Char('*'));
@@ -104,6 +105,6 @@ void TAbaCampos::LCamposDisponiveisClick()
             alterou = true;
         }
     }
-    if (alterou && LigacoesPropriedades.Alterou) LigacoesPropriedades.Alterou();
-    if (LigacoesPropriedades.PreparaCampoPendente) LigacoesPropriedades.PreparaCampoPendente(fonte, campo, memo);
+    if (alterou) Ferramentas().Projeto().Alterou();
+    Ferramentas().Projeto().PreparaCampoPendente(fonte, campo, memo);
 }

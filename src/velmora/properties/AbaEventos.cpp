@@ -4,6 +4,7 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/rtti/ClassInfo.h"
 #include "platform/script/Scripter.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/app/Modal.h"
 #include "velmora/scripting/FrmSource.h"
 
@@ -104,10 +105,10 @@ QStringList TAbaEventos::ScriptComEvento(const QStringList& fonte, const QString
 
 void TAbaEventos::ListBox1DblClick()
 {
-    if (LigacoesPropriedades.Alterou) LigacoesPropriedades.Alterou();
+    Ferramentas().Projeto().Alterou();
     QListWidgetItem* item = ListBox1->currentItem();
     TComponent* componente = inspetor_->ComponenteSelecionado();
-    TComponent* superficie = LigacoesPropriedades.Superficie ? LigacoesPropriedades.Superficie() : nullptr;
+    TComponent* superficie = Ferramentas().Projeto().Superficie();
     if (!item || !componente || !superficie) return;
     const QString evento = item->text();
     const QString nome = NomeNoScript(componente);

@@ -12,7 +12,7 @@
 #include "platform/rtti/Graphics.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/rtti/Strings.h"
-#include "velmora/scripting/FormMensagens.h"
+#include "velmora/app/Ferramentas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -339,13 +339,13 @@ QStringList TFormPropriedades::ListaCompativeis(const QString& nomeClasse, TComp
     TComponent* superficie = Superficie();
     QString classes = nomeClasse;
     auto camposDe = [&](TComponent* conjunto) {
-        if (conjunto && LigacoesPropriedades.NomesCampos) lista = LigacoesPropriedades.NomesCampos(conjunto);
+        if (conjunto) lista = Ferramentas().Projeto().NomesCampos(conjunto);
     };
     if (MesmoNome(nomeClasse, "TDataSet")) classes += QStringLiteral(";TZTable;TZQuery;TZReadOnlyQuery;TClientDataSet");
     else if (MesmoNome(nomeClasse, "TZConnection")) return lista;
     else if (MesmoNome(nomeClasse, "TZTable")) {
         try {
-            if (LigacoesPropriedades.NomesTabelas) lista = LigacoesPropriedades.NomesTabelas();
+            lista = Ferramentas().Projeto().NomesTabelas();
         } catch (const std::exception& e) {
             RelataErro(e);  // a connection failure goes to the application's error report
         }
@@ -381,16 +381,11 @@ void TFormPropriedades::DepoisDeEscrever()
 {
     TComponent* componente = ComponenteSelecionado();
     PreencheValores(componente);
-    if (componente != Superficie() && LigacoesPropriedades.RepositionGrabHandles)
-        LigacoesPropriedades.RepositionGrabHandles();
-    if (LigacoesPropriedades.Alterou) LigacoesPropriedades.Alterou();
+    if (componente != Superficie()) Ferramentas().Projeto().RepositionGrabHandles();
+    Ferramentas().Projeto().Alterou();
 }
 
-void TFormPropriedades::MostraMensagem(const QString& texto)
-{
-    if (FormMensagens) FormMensagens->AdicionaMensagem(texto);
-    else qWarning("%s", qPrintable(texto));
-}
+void TFormPropriedades::MostraMensagem(const QString& texto) { Ferramentas().Mensagens().AdicionaMensagem(texto); }
 
 void TFormPropriedades::EPropriedadeStringExit(QObject* sender)
 {
@@ -423,7 +418,7 @@ void TFormPropriedades::Comita(QObject* origem, const QString& texto)
             && EComponentes->currentIndex() >= 0 && lido == texto && texto != nomeAntigo) {
             RemoveComponente(nomeAntigo, false);
             AdicionaComponente(texto, c.objeto->ClassName());
-            if (LigacoesPropriedades.RenomeiaIcone) LigacoesPropriedades.RenomeiaIcone(nomeAntigo, texto);
+            Ferramentas().Projeto().RenomeiaIcone(nomeAntigo, texto);
             SelecionaComponente(texto, true);
         }
         if (mudou) DepoisDeEscrever();

@@ -6,6 +6,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/app/Ferramentas.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -23,11 +24,9 @@
 #include <QVBoxLayout>
 
 TFormPropriedades* FormPropriedades = nullptr;
-LigacoesInspetor LigacoesPropriedades;
 
 namespace {
 constexpr int AlturaLinha = 19;
-constexpr int TagIcone = 65000;
 
 QString ParteNome(const QString& entrada) { return entrada.section(QLatin1Char(':'), 0, 0); }
 } // namespace
@@ -115,6 +114,22 @@ QRect TGradePropriedades::CellRect(int col, int row) const
 
 // ----- the window --------------------------------------------------------------------
 
+class TFormPropriedades::Ferramenta : public IPropriedades {
+public:
+    explicit Ferramenta(TFormPropriedades& janela) : janela_(janela) {}
+    void AtualizaListaComponentes() override { janela_.AtualizaListaComponentes(); }
+    void AdicionaComponente(const QString& nome, const QString& classe) override { janela_.AdicionaComponente(nome, classe); }
+    void RemoveComponente(const QString& nome, bool prefixo) override { janela_.RemoveComponente(nome, prefixo); }
+    void SelecionaComponente(const QString& nome, bool force) override { janela_.SelecionaComponente(nome, force); }
+    TComponent* ComponenteSelecionado() const override { return janela_.ComponenteSelecionado(); }
+    void EditaItens() override { janela_.EditaItens(); }
+    void Mostra() override { janela_.show(); }
+    void Fecha() override { janela_.hide(); }
+
+private:
+    TFormPropriedades& janela_;
+};
+
 TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("FormPropriedades"));
@@ -197,18 +212,18 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     }));
     connect(ScrollBar1, &QScrollBar::actionTriggered, this, Guarded([this](int acao) { ScrollBar1Scroll(acao); }));
     LinhaEditada = -1;
+    ferramenta_ = std::make_unique<Ferramenta>(*this);
+    Ferramentas().Instala(ferramenta_.get());
 }
 
 TFormPropriedades::~TFormPropriedades()
 {
+    Ferramentas().Retira(ferramenta_.get());
     escondendo_ = true;  // no commit while the editors go
     delete dialogos_;
 }
 
-TComponent* TFormPropriedades::Superficie() const
-{
-    return LigacoesPropriedades.Superficie ? LigacoesPropriedades.Superficie() : nullptr;
-}
+TComponent* TFormPropriedades::Superficie() const { return Ferramentas().Projeto().Superficie(); }
 
 QString TFormPropriedades::CaminhoLinha(int linha) const
 {
@@ -290,6 +305,7 @@ void TFormPropriedades::AtualizaListaComponentes()
             };
             junta(superficie);
             for (TComponent* c : superficie->ComponentList()) {
+                // Whatever carries the icons' Tag stays out, control or not.
                 if (c->Tag() == TagIcone || c->Name() == QLatin1String("atScriptDebugger1")) continue;
                 junta(c);
             }
@@ -408,8 +424,10 @@ void TFormPropriedades::AjustaPosicao()
 {
     int esquerda = 0, topo = 0, direita = 0, fundo = 0;
     AreaDeTrabalho(esquerda, topo, direita, fundo);
-    const int alturaProjeto = LigacoesPropriedades.AlturaProjeto ? LigacoesPropriedades.AlturaProjeto() : topo;
-    const int largura = LigacoesPropriedades.LarguraSuporte ? 3 * LigacoesPropriedades.LarguraSuporte() + 4 : width();
+    const IProjeto& projeto = Ferramentas().Projeto();
+    const int alturaProjeto = projeto.AlturaProjeto().value_or(topo);
+    const std::optional<int> suporte = projeto.LarguraSuporte();
+    const int largura = suporte ? 3 * *suporte + 4 : width();
     PoeMolduraEm(this, QPoint(esquerda, alturaProjeto));
     resize(largura, std::max(minimumSizeHint().height(), fundo - alturaProjeto));
 }
@@ -447,7 +465,7 @@ void TFormPropriedades::showEvent(QShowEvent* e)
     AjustaPosicao();
     AtualizaListaComponentes();
     EComponentes->setFocus();
-    const int idioma = LigacoesPropriedades.Idioma ? LigacoesPropriedades.Idioma() : 1046;
+    const int idioma = Ferramentas().Projeto().Idioma();
     if (idioma == 1033) {
         TextoSemScripter = QStringLiteral("Attention form must have a Script Studio");
         TextoConsultaTabela = QStringLiteral("The Query or Table ");

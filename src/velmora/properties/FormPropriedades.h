@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -23,24 +24,6 @@ class TComponent;
 class TFontDialog;
 class TColorDialog;
 class TOpenDialog;
-
-// What the property editor needs of the rest of the program. The project
-// window, the data module and the login fill these in as they are made;
-// tests fill them with their own. Any of them may be empty.
-struct LigacoesInspetor {
-    std::function<TComponent*()> Superficie;      // the current design surface, nullptr when none
-    std::function<int()> AlturaProjeto;           // the project window's height
-    std::function<int()> LarguraSuporte;          // the width of its PSuporte panel
-    std::function<void(const QString& antigo, const QString& novo)> RenomeiaIcone;
-    std::function<void()> RepositionGrabHandles;  // the designer's grab handles
-    std::function<QStringList(TComponent* conjunto)> NomesCampos;  // a dataset's field names
-    std::function<QStringList()> NomesTabelas;    // tables of the shared connection
-    std::function<int()> Idioma;                  // interface language id (1046 when empty)
-    std::function<void()> Alterou;                // an accepted write changed the surface
-    // The Fields tab's choice: the next data-aware report text (memo) dropped shows `campo` of `fonte`.
-    std::function<void(TComponent* fonte, const QString& campo, bool memo)> PreparaCampoPendente;
-};
-extern LigacoesInspetor LigacoesPropriedades;
 
 // The grid: a string grid whose row 0 is the fixed header ("Propriedade" |
 // "Valor", the table's header) and row r >= 1 the table's row r - 1. A
@@ -78,7 +61,8 @@ public:
     explicit TFormPropriedades(QWidget* parent = nullptr);
     ~TFormPropriedades() override;
 
-    // The operations the other windows keep the component list in step with.
+    // The operations the other windows keep the component list in step with;
+    // they reach them through the tool hub.
     void AtualizaListaComponentes();
     void AdicionaComponente(const QString& nome, const QString& classe);
     void RemoveComponente(const QString& nome, bool prefixo);
@@ -169,6 +153,8 @@ private:
     TComponent* Superficie() const;
     QString CaminhoLinha(int linha) const;
 
+    class Ferramenta;  // what the hub hands the other windows
+    std::unique_ptr<Ferramenta> ferramenta_;
     TComponent* dialogos_ = nullptr;  // owner of the common dialogs
     std::function<void()> acaoDialogo_;  // the "..." button's handler for the current row
     bool corNoDuploClique_ = false;      // the current row holds a colour

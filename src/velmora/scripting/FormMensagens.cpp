@@ -26,7 +26,10 @@ TFormMensagens::TFormMensagens(QWidget* parent) : QWidget(parent, Qt::Tool)
     LMensagens->setToolTip(QStringLiteral("Execute um Duplo Click,\r\nsobre a Mensagem,\r\npara mais Detalhes."));
     layout->addWidget(LMensagens);
     connect(LMensagens, &QListWidget::itemDoubleClicked, this, Guarded([this] { LMensagensDblClick(); }));
+    Ferramentas().Instala(static_cast<IMensagens*>(this));
 }
+
+TFormMensagens::~TFormMensagens() { Ferramentas().Retira(static_cast<IMensagens*>(this)); }
 
 void TFormMensagens::AdicionaMensagem(const QString& texto)
 {

@@ -7,6 +7,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TextForm.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/designer/GrabHandle.h"
 #include "velmora/project/Historico.h"
 
@@ -104,7 +105,7 @@ TEST_F(Desfazer, CadaTipoDePassoVoltaEVemDeNovo)
         {"remover", [&] {
              TControl* icone = nullptr;
              for (TComponent* c : FormForma->ComponentList())
-                 if (TFormForma::EhIcone(c)) icone = static_cast<TControl*>(c);
+                 if (EhIcone(c)) icone = static_cast<TControl*>(c);
              ASSERT_NE(icone, nullptr);
              SoSelecionado(icone);
              FormProjeto->ApagaComponentes();

@@ -2,7 +2,9 @@
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/app/FormParametrosValores.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/app/startup/Startup.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/script/Scripter.h"
 #include "platform/report/filters/SaveFilters.h"
 #include "platform/report/preview/Preview.h"
@@ -78,6 +80,29 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
         EXPECT_EQ(w->isVisible(), w == BoxEntrada);
         EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
     }
+}
+
+// Each tool window offers itself to the hub as start-up makes it; the end
+// puts the stand-ins back before any window goes.
+TEST_F(Inicio, CadaJanelaSeOfereceAoHubEOFimDevolveOsSubstitutos)
+{
+    CriaJanelas();
+    TFerramentas& f = Ferramentas();
+    EXPECT_EQ(&f.Mensagens(), static_cast<IMensagens*>(FormMensagens));
+    EXPECT_EQ(&f.Campos(), static_cast<ICampos*>(FormCampos));
+    EXPECT_EQ(f.Projeto().LarguraSuporte(), FormProjeto->PSuporte->Width());
+    f.Propriedades().AdicionaComponente("Query1", "TZQuery");
+    EXPECT_EQ(FormPropriedades->IndiceComponente("Query1"), 0);
+    f.Propriedades().Mostra();
+    EXPECT_TRUE(FormPropriedades->isVisible());
+
+    LiberaJanelas();
+    EXPECT_EQ(FormMensagens, nullptr);
+    EXPECT_FALSE(f.Projeto().LarguraSuporte());
+    EXPECT_EQ(f.Propriedades().ComponenteSelecionado(), nullptr);
+    f.Propriedades().AdicionaComponente("Query1", "TZQuery");
+    f.Mensagens().AdicionaMensagem("depois do fim");
+    f.Campos().Edita(nullptr);
 }
 
 TEST_F(Inicio, SplashSemBordaBrancoCentradoComAsMedidasDoProjeto)

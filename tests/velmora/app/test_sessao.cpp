@@ -10,6 +10,7 @@
 #include "platform/report/Report.h"
 #include "platform/streaming/FormFile.h"
 #include "platform/streaming/TextForm.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/properties/BoxStrings.h"
 
 #include <QClipboard>
@@ -309,7 +310,7 @@ TEST_F(SessaoDesigner, IconesFicamAcimaDoRelatorioEPodemSerEscolhidos)
     ASSERT_NE(dialogo, nullptr);
     TControl* icone = nullptr;
     for (TComponent* c : FormForma->ComponentList())
-        if (TFormForma::EhIcone(c) && static_cast<TControl*>(c)->Hint() == dialogo->Name()) icone = static_cast<TControl*>(c);
+        if (EhIcone(c) && static_cast<TControl*>(c)->Hint() == dialogo->Name()) icone = static_cast<TControl*>(c);
     ASSERT_NE(icone, nullptr);
     const QPoint centro = icone->BoundsRect().center();
     EXPECT_EQ(Superficie()->childAt(centro), icone->Widget());

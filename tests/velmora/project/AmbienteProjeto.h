@@ -9,7 +9,7 @@
 #include "velmora/app/AreaDeTrabalho.h"
 #include "velmora/designer/RTDesigner.h"
 #include "velmora/dialogs/UPergunta.h"
-#include "velmora/project/EditorPropriedades.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"
 
@@ -18,14 +18,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-struct EditorAnotador : EditorPropriedadesMinimo {
+struct EditorAnotador : PropriedadesMinimo {
     QStringList chamadas;
     void AtualizaListaComponentes() override { chamadas << QStringLiteral("Atualiza"); }
     void AdicionaComponente(const QString& n, const QString& c) override { chamadas << "Adiciona " + n + ":" + c; }
     void RemoveComponente(const QString& n, bool p) override { chamadas << "Remove " + n + (p ? "*" : ""); }
     void SelecionaComponente(const QString& n, bool f) override
     {
-        EditorPropriedadesMinimo::SelecionaComponente(n, f);
+        PropriedadesMinimo::SelecionaComponente(n, f);
         chamadas << "Seleciona " + n + (f ? "!" : "");
     }
     void Mostra() override { chamadas << QStringLiteral("Mostra"); }
@@ -56,7 +56,7 @@ protected:
         controls::RegisterClasses();
         report::RegisterReportClasses();
         DefineAreaTela(&tela);
-        DefineEditorPropriedades(&editor);
+        Ferramentas().Instala(&editor);
         perguntaAnterior = MensagemPerguntaRotina;
         MensagemPerguntaRotina = [this](const QString&, const QString&, bool) -> uint16_t {
             ++perguntas;
@@ -75,7 +75,7 @@ protected:
     {
         delete FormProjeto;
         FormProjeto = nullptr;
-        DefineEditorPropriedades(nullptr);
+        Ferramentas().Retira(&editor);
         DefineAreaTela(nullptr);
         MensagemPerguntaRotina = perguntaAnterior;
         MensagemPerguntaCancelaRotina = perguntaCancelaAnterior;

@@ -3,6 +3,7 @@
 #include "AmbienteProjeto.h"
 
 #include "platform/controls/ComCtrls.h"
+#include "platform/data/DBClient.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -153,4 +154,51 @@ TEST_F(AmbienteProjeto, EditorDePropriedadesSoForaDaExecucao)
     FormProjeto->BFormaExecuta->SetEnabled(false);  // a form is running
     realinput::Click(FormProjeto->BEditorPropriedades->Widget(), QPoint(14, 14));
     EXPECT_EQ(editor.chamadas.count(QStringLiteral("Mostra")), 1);
+}
+
+// What the other tool windows reach of the project window through the hub,
+// while it exists; the fields editor is opened only on a dataset.
+TEST_F(AmbienteProjeto, OutrasJanelasAlcancamOProjetoPeloHub)
+{
+    IProjeto& projeto = Ferramentas().Projeto();
+    EXPECT_EQ(projeto.Superficie(), FormForma);
+    EXPECT_EQ(projeto.LarguraSuporte(), FormProjeto->PSuporte->Width());
+    EXPECT_EQ(projeto.AlturaProjeto(), FormProjeto->frameGeometry().height());
+    IdiomaInterface = 1033;
+    EXPECT_EQ(projeto.Idioma(), 1033);
+    IdiomaInterface = 1046;
+    FormForma->Alterada = false;
+    projeto.Alterou();
+    EXPECT_TRUE(FormForma->Alterada);
+
+    ModoEdicao();
+    auto* rotulo = Solta("TelaComponentesPadrao", "BPadraoTLabel", FormForma, {40, 80});
+    ASSERT_NE(rotulo, nullptr);
+    // A dataset with its icon, as the palette makes one on a connected program.
+    auto* consulta = new TClientDataSet(FormForma);
+    consulta->SetName(QStringLiteral("ClientDataSet1"));
+    FormProjeto->CriaIcone(consulta->Name(), nullptr, 4, 400);
+    consulta->SetName(QStringLiteral("Clientes"));
+    projeto.RenomeiaIcone(QStringLiteral("ClientDataSet1"), QStringLiteral("Clientes"));
+    QStringList dicas;
+    for (TComponent* c : FormForma->ComponentList())
+        if (EhIcone(c)) dicas << static_cast<TControl*>(c)->Hint();
+    EXPECT_EQ(dicas, QStringList{"Clientes"});
+
+    struct CamposAnotados : ICampos {
+        std::vector<TComponent*> editados;
+        void Edita(TComponent* conjunto) override { editados.push_back(conjunto); }
+    } campos;
+    Ferramentas().Instala(&campos);
+    for (TComponent* c : std::initializer_list<TComponent*>{rotulo, consulta, FormForma}) {
+        editor.SelecionaComponente(c->Name(), true);
+        FormProjeto->MEditarCamposClick();
+    }
+    Ferramentas().Retira(&campos);
+    EXPECT_EQ(campos.editados, std::vector<TComponent*>{consulta});
+
+    delete FormProjeto;
+    FormProjeto = nullptr;
+    EXPECT_EQ(Ferramentas().Projeto().Superficie(), nullptr);
+    EXPECT_FALSE(Ferramentas().Projeto().AlturaProjeto());
 }

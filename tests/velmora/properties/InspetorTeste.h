@@ -9,6 +9,7 @@
 #include "velmora/dialogs/UErro.h"
 #include "velmora/properties/FormPropriedades.h"
 #include "velmora/scripting/FormMensagens.h"
+#include "ProjetoFalso.h"
 #include "support/QtGTest.h"
 #include "support/RealInput.h"
 
@@ -23,6 +24,7 @@ struct InspetorTeste : ::testing::Test {
     TForm* forma = nullptr;
     TButton* botao = nullptr;
     QStringList renomeados;
+    ProjetoFalso projeto;
 
     void SetUp() override
     {
@@ -33,11 +35,11 @@ struct InspetorTeste : ::testing::Test {
         botao->SetName(QStringLiteral("Button1"));
         botao->SetParent(forma);
         botao->SetBounds(8, 8, 75, 25);
-        LigacoesPropriedades = {};
-        LigacoesPropriedades.Superficie = [this] { return static_cast<TComponent*>(forma); };
-        LigacoesPropriedades.AlturaProjeto = [] { return 90; };
-        LigacoesPropriedades.LarguraSuporte = [] { return 90; };
-        LigacoesPropriedades.RenomeiaIcone = [this](const QString& a, const QString& n) { renomeados << a + "->" + n; };
+        projeto.superficie = forma;
+        projeto.altura = 90;
+        projeto.largura = 90;
+        projeto.renomeiaIcone = [this](const QString& a, const QString& n) { renomeados << a + "->" + n; };
+        Ferramentas().Instala(&projeto);
         FormMensagens = new TFormMensagens();
         FormPropriedades = new TFormPropriedades();
         FormPropriedades->show();
@@ -51,7 +53,7 @@ struct InspetorTeste : ::testing::Test {
         FormPropriedades = nullptr;
         delete FormMensagens;
         FormMensagens = nullptr;
-        LigacoesPropriedades = {};
+        Ferramentas().Retira(&projeto);
         TCommonDialog::ExecuteRoutine = nullptr;
         ExecutaModalRotina = [](QDialog& d) { return d.exec(); };
         delete forma;

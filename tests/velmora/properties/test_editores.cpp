@@ -173,7 +173,7 @@ TEST_F(InspetorTeste, FontDialogWithOnlyANewSizeKeepsTheFamilyAndTheGridShowsThe
     ClicaLinha("Font");
     ASSERT_TRUE(F().PPropriedade->isVisible());
     int alteracoes = 0;
-    LigacoesPropriedades.Alterou = [&] { ++alteracoes; };
+    projeto.alterou = [&] { ++alteracoes; };
     TCommonDialog::ExecuteRoutine = nullptr;  // the real font dialog, answered as a person would
     QTimer::singleShot(0, [] {
         auto* dialogo = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
@@ -193,7 +193,7 @@ TEST_F(InspetorTeste, FontDialogWithOnlyANewSizeKeepsTheFamilyAndTheGridShowsThe
 TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
 {
     int alteracoes = 0;
-    LigacoesPropriedades.Alterou = [&] { ++alteracoes; };
+    projeto.alterou = [&] { ++alteracoes; };
     F().SelecionaComponente("Button1", true);
     const struct { const char* linha; const char* texto; int esperado; } casos[] = {
         {"Caption", "Gravar", 1},

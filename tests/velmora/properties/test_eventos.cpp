@@ -10,6 +10,7 @@
 #include "velmora/properties/FormPropriedades.h"
 #include "velmora/scripting/FormMensagens.h"
 #include "velmora/scripting/FrmSource.h"
+#include "ProjetoFalso.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -33,6 +34,7 @@ struct Eventos : ::testing::Test {
     QString textoEditor, selecaoEditor;
     int linhaCursor = -1;
     QStringList mensagens;
+    ProjetoFalso projeto;
 
     void SetUp() override
     {
@@ -42,9 +44,9 @@ struct Eventos : ::testing::Test {
         botao = new TButton(superficie);
         botao->SetName(QStringLiteral("Button1"));
         botao->SetParent(superficie);
-        LigacoesPropriedades = {};
-        LigacoesPropriedades.Superficie = [this] { return static_cast<TComponent*>(superficie); };
-        LigacoesPropriedades.Alterou = [this] { ++alteracoes; };
+        projeto.superficie = superficie;
+        projeto.alterou = [this] { ++alteracoes; };
+        Ferramentas().Instala(&projeto);
         FormMensagens = new TFormMensagens();
         FormPropriedades = new TFormPropriedades();
         FormPropriedades->show();
@@ -76,7 +78,7 @@ struct Eventos : ::testing::Test {
         FormPropriedades = nullptr;
         delete FormMensagens;
         FormMensagens = nullptr;
-        LigacoesPropriedades = {};
+        Ferramentas().Retira(&projeto);
         ExecutaModalRotina = [](QDialog& d) { return d.exec(); };
         delete superficie;
     }

@@ -168,7 +168,7 @@ TEST_F(InspetorTeste, ShowPlacesTheWindowUnderTheProjectWindow)
     EXPECT_EQ(F().windowTitle(), "Editor de Propriedades");
     EXPECT_EQ(F().TextoConsultaTabela, "A consulta ou Tabela ");
     F().hide();
-    LigacoesPropriedades.Idioma = [] { return 1033; };
+    projeto.idioma = 1033;
     F().show();
     EXPECT_EQ(F().TextoSemDataSource, "dosen\"t have DataSource link");
 }

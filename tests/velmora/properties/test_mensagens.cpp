@@ -41,3 +41,39 @@ TEST_F(InspetorTeste, DoubleClickShowsTheSelectedLineInTheErrorBox)
     EXPECT_EQ(mostrados, QStringList({"ERRO|1: falhou|beep"}));
     MensagemErroRotina = antes;
 }
+
+// The other windows reach the property editor and the messages window only
+// through the hub, and only while they exist.
+TEST_F(InspetorTeste, TheHubReachesTheEditorAndTheMessagesWhileTheyExist)
+{
+    IPropriedades& editor = Ferramentas().Propriedades();
+    editor.AtualizaListaComponentes();
+    EXPECT_EQ(Entradas(), QStringList({"Button1: TButton", "Form1: TForm"}));
+    auto* rotulo = new TLabel(forma);
+    rotulo->SetName("Label1");
+    editor.AdicionaComponente("Label1", "TLabel");
+    editor.SelecionaComponente("Label1", true);
+    EXPECT_EQ(F().EComponentes->currentText(), "Label1: TLabel");
+    EXPECT_EQ(editor.ComponenteSelecionado(), rotulo);
+    editor.RemoveComponente("Label1", false);
+    EXPECT_EQ(Entradas(), QStringList({"Button1: TButton", "Form1: TForm"}));
+    editor.Fecha();
+    EXPECT_FALSE(F().isVisible());
+    editor.Mostra();
+    EXPECT_TRUE(F().isVisible());
+
+    FormMensagens->hide();
+    Ferramentas().Mensagens().AdicionaMensagem("pelo hub");
+    EXPECT_TRUE(FormMensagens->isVisible());
+    EXPECT_EQ(Mensagens(), QStringList{"1: pelo hub"});
+
+    delete FormPropriedades;
+    FormPropriedades = nullptr;
+    delete FormMensagens;
+    FormMensagens = nullptr;
+    // The stand-ins now: nothing is listed, and the selection is the surface's own lookup.
+    Ferramentas().Propriedades().AdicionaComponente("Label1", "TLabel");
+    Ferramentas().Propriedades().SelecionaComponente("Label1", true);
+    EXPECT_EQ(Ferramentas().Propriedades().ComponenteSelecionado(), rotulo);
+    Ferramentas().Mensagens().AdicionaMensagem("sem janela");
+}

@@ -14,13 +14,13 @@
 #include "velmora/designer/DesignerRegistration.h"
 #include "velmora/tools/ToolRegistration.h"
 #include "Startup.h"
-#include "Ligacoes.h"
 #include "Conversao.h"
 #include "Lote.h"
 
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Configuracao.h"
 #include "velmora/app/FormDados.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/app/Idioma.h"
 #include "velmora/app/Modal.h"
 #include "velmora/app/PerfisConexao.h"
@@ -209,7 +209,6 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
     Cria(BoxImage, feitas);
     AvancaProgresso();  // 9
     AvancaProgresso();  // 10
-    LigaJanelas();
     if (!valoresIlegiveis.isEmpty())
         FormMensagens->AdicionaMensagem(QStringLiteral("P_ParametrosDados.cds: os valores dos parâmetros não puderam ser lidos; "
                                                        "ficam os valores padrão. ")
@@ -233,7 +232,7 @@ void LiberaJanelas()
 {
     // A splash already dropped may still be waiting for its deferred delete.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DesligaJanelas();
+    Ferramentas().RetiraTodas();
     Libera(BoxImage);
     Libera(FormMensagens);
     Libera(BoxCampoNovo);

@@ -10,11 +10,11 @@
 #include "platform/rtti/Graphics.h"
 #include "platform/rtti/Strings.h"
 #include "velmora/app/AreaDeTrabalho.h"
+#include "velmora/app/Ferramentas.h"
 #include "velmora/app/LinhaComando.h"
 #include "velmora/app/startup/Startup.h"
 #include "velmora/dialogs/UErro.h"
 #include "velmora/dialogs/UPergunta.h"
-#include "velmora/project/EditorPropriedades.h"
 #include "velmora/project/FormFiles.h"
 #include "velmora/project/FormForma.h"
 #include "velmora/project/FormProjeto.h"
@@ -136,7 +136,7 @@ protected:
     RotinaMensagem erroAnterior;
     int atualizacoes = 0;
 
-    struct Editor : EditorPropriedadesMinimo {
+    struct Editor : PropriedadesMinimo {
         int* contador = nullptr;
         void AtualizaListaComponentes() override { ++*contador; }
     } editorContando;
@@ -147,7 +147,7 @@ protected:
         if (!Application) IniciaAplicacao();
         RegistraClasses();
         editorContando.contador = &atualizacoes;
-        DefineEditorPropriedades(&editorContando);
+        Ferramentas().Instala(&editorContando);
         perguntaAnterior = MensagemPerguntaRotina;
         MensagemPerguntaRotina = [this](const QString&, const QString&, bool) -> uint16_t {
             return respostas.isEmpty() ? 7 : respostas.takeFirst();
@@ -176,7 +176,7 @@ protected:
     {
         delete FormProjeto;
         FormProjeto = nullptr;
-        DefineEditorPropriedades(nullptr);
+        Ferramentas().Retira(&editorContando);
         MensagemPerguntaRotina = perguntaAnterior;
         MensagemPerguntaCancelaRotina = perguntaCancelaAnterior;
         MensagemErroRotina = erroAnterior;
