@@ -85,7 +85,7 @@ void TFormPropriedades::CriaEditores()
     BBotaoDialogo = new QToolButton(PPropriedade);
     BBotaoDialogo->setObjectName(QStringLiteral("BBotaoDialogo"));
     BBotaoDialogo->setText(QStringLiteral("..."));
-    BBotaoDialogo->setAutoRaise(true);  // flat
+    BBotaoDialogo->setAutoRaise(false);  // drawn as a button, so it is seen as one
     BBotaoDialogo->setFocusPolicy(Qt::NoFocus);
     connect(BBotaoDialogo, &QToolButton::clicked, this, Guarded([this] {
         if (acaoDialogo_) acaoDialogo_();
@@ -151,6 +151,16 @@ bool TFormPropriedades::eventFilter(QObject* alvo, QEvent* e)
             GPropriedades->setFocus(Qt::OtherFocusReason);  // leaving the editor commits it
             return true;
         }
+        // Up and down leave a text editor for the row above or below, whose
+        // editor takes the keys in turn, as clicking that row would.
+        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+            (raiz == EPropriedadeString || raiz == EPropriedadeInteger)) {
+            const int destino = GPropriedades->Row() + (tecla == Qt::Key_Up ? -1 : 1);
+            GPropriedades->setFocus(Qt::OtherFocusReason);
+            if (destino >= 1 && destino < GPropriedades->RowCount()) GPropriedades->SetRow(destino);
+            FocaEditor();
+            return true;
+        }
         break;
     }
     default:
@@ -185,8 +195,10 @@ void TFormPropriedades::MostraEditor(int linha)
     const QPoint canto = GPropriedades->viewport()->mapTo(TabPropriedades, celula.topLeft());
     const int largura = GPropriedades->columnWidth(1), altura = GPropriedades->rowHeight(linha - 1);
     if (acaoDialogo_) {
-        PPropriedade->setGeometry(canto.x() + largura - 13, canto.y() + 3, 15, altura + 3);
-        BBotaoDialogo->setGeometry(0, 0, 15, altura + 3);
+        // A real button the row's full height, wide enough for its three dots.
+        const int botao = std::max(20, altura + 2);
+        PPropriedade->setGeometry(canto.x() + largura + 2 - botao, canto.y() + 1, botao, altura + 2);
+        BBotaoDialogo->setGeometry(0, 0, botao, altura + 2);
         PPropriedade->show();
         PPropriedade->setEnabled(true);
         PPropriedade->raise();
@@ -207,6 +219,20 @@ void TFormPropriedades::MostraEditor(int linha)
     if (PPropriedade->isVisible()) PPropriedade->raise();
     // A row scrolled out of sight gets no editor over some other row.
     if (!GPropriedades->viewport()->rect().contains(celula)) EscondeEditores();
+}
+
+void TFormPropriedades::FocaEditor()
+{
+    QLineEdit* linha = nullptr;
+    if (EPropriedadeString->isVisible() && EPropriedadeString->isEnabled() && !EPropriedadeString->isReadOnly())
+        linha = EPropriedadeString;
+    else if (EPropriedadeInteger->isVisible() && EPropriedadeInteger->isEnabled())
+        linha = static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha();
+    else if (CPropriedadeCombo->isVisible() && CPropriedadeCombo->isEnabled() && CPropriedadeCombo->isEditable())
+        linha = CPropriedadeCombo->lineEdit();
+    if (!linha) return;
+    linha->setFocus(Qt::MouseFocusReason);
+    linha->selectAll();
 }
 
 void TFormPropriedades::EscolheEditor(TComponent* componente, TObject* objeto, const PropInfo* p,
@@ -255,7 +281,7 @@ void TFormPropriedades::EditorConjunto(const PropInfo* p, const QString& texto)
         item->setSizeHint(QSize(0, 13));
     }
     EPropriedadeLista->setEnabled(true);
-    EPropriedadeLista->show();
+    if (!listaSoNoClique_) EPropriedadeLista->show();
 }
 
 void TFormPropriedades::EditorTexto(bool habilitado)

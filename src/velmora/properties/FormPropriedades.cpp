@@ -5,10 +5,15 @@
 #include "PropriedadeTexto.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/rtti/ClassInfo.h"
+#include "platform/rtti/Colors.h"
+#include "platform/rtti/PropAccess.h"
 #include "velmora/app/AreaDeTrabalho.h"
 #include "velmora/app/Ferramentas.h"
 
 #include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,6 +73,7 @@ void TGradePropriedades::mousePressEvent(QMouseEvent* e)
     pressionando_ = false;
     emit MouseDown();
     emit Click();
+    if (e->button() == Qt::LeftButton) emit ClicadoComMouse();
 }
 
 void TGradePropriedades::SetRow(int r)
@@ -207,6 +213,8 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     connect(EComponentes, &QComboBox::currentIndexChanged, this, Guarded([this] { EComponentesChange(); }));
     connect(GPropriedades, &TGradePropriedades::MouseDown, this, Guarded([this] { GPropriedadesMouseDown(); }));
     connect(GPropriedades, &TGradePropriedades::Click, this, Guarded([this] { GPropriedadesClick(); }));
+    // One click on a row and the value can be typed at once.
+    connect(GPropriedades, &TGradePropriedades::ClicadoComMouse, this, Guarded([this] { FocaEditor(); }));
     connect(GPropriedades->verticalScrollBar(), &QScrollBar::valueChanged, this, Guarded([this] {
         if (!preenchendo_) GPropriedadesTopLeftChanged();
     }));
@@ -315,13 +323,13 @@ void TFormPropriedades::AtualizaListaComponentes()
         EComponentes->setCurrentIndex(EComponentes->count() ? 0 : -1);
     }
     AtualizaGrade();
-    GPropriedadesClick();
+    ClickSemLista();
 }
 
 void TFormPropriedades::EComponentesChange()
 {
     AtualizaGrade();
-    GPropriedadesClick();
+    ClickSemLista();
 }
 
 // ----- the grid ----------------------------------------------------------------------
@@ -356,16 +364,50 @@ void TFormPropriedades::PreencheGrade(TComponent* componente)
     FormCanResize();
 }
 
+namespace {
+// A small square of the colour, framed, to show beside a colour's number.
+QIcon AmostraDeCor(const QColor& cor, int lado)
+{
+    QPixmap amostra(lado, lado);
+    amostra.fill(Qt::transparent);
+    QPainter p(&amostra);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    p.setBrush(cor);
+    p.drawRect(0, 0, lado - 1, lado - 1);
+    return QIcon(amostra);
+}
+} // namespace
+
 void TFormPropriedades::PreencheValores(TComponent* componente)
 {
+    QFont normal = GPropriedades->font();
+    normal.setBold(false);
+    QFont negrito = normal;
+    negrito.setBold(true);
+    const int lado = std::max(6, GPropriedades->verticalHeader()->defaultSectionSize() - 6);
     for (int i = 0; i < ListaPropriedades.size(); ++i) {
         QString texto;
+        // What a save would write shows in bold (an owned object such as a
+        // font only through its own rows); a colour shows its swatch too.
+        bool guardado = false;
+        QColor cor;
         try {
             const inspetor::Caminho c = inspetor::ResolveCaminho(componente, ListaPropriedades[i]);
             texto = inspetor::PropriedadeComoTexto(c.objeto, c.propriedade);
+            if (const PropInfo* p = c.objeto ? c.objeto->ClassType()->FindProperty(c.propriedade) : nullptr) {
+                const ClassInfo* declarada = p->Kind() == TypeKind::Class ? p->type->ClassType() : nullptr;
+                const bool objetoProprio = p->Kind() == TypeKind::Class && !(declarada && declarada->IsComponentClass());
+                guardado = !objetoProprio && p->IsStored(c.objeto) && !rtti::IsDefaultValue(c.objeto, p);
+                if (p->Kind() == TypeKind::Integer && p->type->name == QLatin1String("TColor") && p->getOrd)
+                    cor = ToQColor(TColor(p->getOrd(c.objeto)));
+            }
         } catch (const std::exception&) {
         }
         GPropriedades->SetCells(1, i + 1, texto);
+        if (QTableWidgetItem* item = GPropriedades->item(i, 1)) {
+            if (item->font().bold() != guardado) item->setFont(guardado ? negrito : normal);
+            item->setIcon(cor.isValid() ? AmostraDeCor(cor, lado) : QIcon());
+        }
     }
 }
 
@@ -374,6 +416,20 @@ void TFormPropriedades::GPropriedadesMouseDown()
     ScrollBar1->setValue(GPropriedades->Row());
     MostraEditor(GPropriedades->Row());
     LinhaEditada = GPropriedades->Row();
+}
+
+void TFormPropriedades::ClickSemLista()
+{
+    // A fresh selection leaves a set's check list closed until its row is
+    // clicked: dropped open at once it would hide the rows below it.
+    listaSoNoClique_ = true;
+    try {
+        GPropriedadesClick();
+    } catch (...) {
+        listaSoNoClique_ = false;
+        throw;
+    }
+    listaSoNoClique_ = false;
 }
 
 void TFormPropriedades::GPropriedadesClick()
@@ -439,7 +495,7 @@ void TFormPropriedades::FormCanResize()
     for (QWidget* w : {static_cast<QWidget*>(CPropriedadeCombo), static_cast<QWidget*>(EPropriedadeInteger),
                        static_cast<QWidget*>(EPropriedadeLista)})
         w->resize(c1 + 1, w->height());
-    PPropriedade->move(c0 + c1 - 14, PPropriedade->y());
+    PPropriedade->move(c0 + c1 + 1 - PPropriedade->width(), PPropriedade->y());
     EComponentes->setFixedWidth(std::max(60, width() - 18));
     const int m = GPropriedades->RowCount() - GPropriedades->VisibleRowCount() - 2;
     if (m < 0) {

@@ -46,6 +46,8 @@ public:
 
 signals:
     void MouseDown();
+    // A left click on a row, after Click has set the row's editor up.
+    void ClicadoComMouse();
     void Click();
 
 protected:
@@ -81,6 +83,10 @@ public:
     void GPropriedadesTopLeftChanged();
     void ScrollBar1Scroll(int acao);
     void MostraEditor(int linha);
+    // The row's text editor takes the keys, its text selected, so a value is typed after one click.
+    void FocaEditor();
+    // The row's editor set up after a new selection (a set's list stays closed).
+    void ClickSemLista();
     void EscondeEditores();
     void EPropriedadeStringExit(QObject* sender);
     void EPropriedadeListaExit();
@@ -159,6 +165,7 @@ private:
     std::function<void()> acaoDialogo_;  // the "..." button's handler for the current row
     bool corNoDuploClique_ = false;      // the current row holds a colour
     bool escondendo_ = false;
+    bool listaSoNoClique_ = false;
     bool preenchendo_ = false;
 };
 

@@ -77,11 +77,18 @@ struct InspetorTeste : ::testing::Test {
         // On a real display the focus moves only inside the active window: make
         // it active and wait for each move, as a person's Tab would.
         realinput::Activate(editor->window());
+        // A click on the row already gave the editor the keys; else it gets them now.
+        const auto temFoco = [editor] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == editor || editor->isAncestorOf(f));
+        };
+        if (!temFoco()) {
+            F().GPropriedades->setFocus();
+            editor->setFocus();
+            QTest::qWaitFor(temFoco, 2000);
+        }
         F().GPropriedades->setFocus();
-        editor->setFocus();
-        QTest::qWaitFor([editor] { return editor->hasFocus(); }, 2000);
-        F().GPropriedades->setFocus();
-        QTest::qWaitFor([editor] { return !editor->hasFocus(); }, 2000);
+        QTest::qWaitFor([&] { return !temFoco(); }, 2000);
         QApplication::processEvents();
     }
     QStringList Mensagens()

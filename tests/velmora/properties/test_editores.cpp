@@ -215,3 +215,70 @@ TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
     EXPECT_EQ(botao->Caption(), "Gravar");
     EXPECT_EQ(botao->Width(), 120);
 }
+
+// What the editor shows of each value, and the keys after one click on a row.
+TEST_F(InspetorTeste, OneClickTypesChangedValuesBoldColoursWithASwatchAndARealDialogButton)
+{
+    F().SelecionaComponente("Button1", true);
+    const auto negrito = [&](const QString& caminho) {
+        return F().GPropriedades->item(Linha(caminho) - 1, 1)->font().bold();
+    };
+    EXPECT_TRUE(negrito("Left"));  // no default: written on save
+    EXPECT_FALSE(negrito("Tag"));
+    EXPECT_FALSE(negrito("Cursor"));
+    EXPECT_TRUE(F().GPropriedades->item(Linha("Tag") - 1, 1)->icon().isNull());
+
+    // One click, and the keys go to the row's editor with its text selected.
+    ClicaLinha("Tag");
+    QLineEdit* linha = F().EPropriedadeInteger->findChild<QLineEdit*>();
+    ASSERT_TRUE(linha && linha->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linha->hasFocus(); }, 2000));
+    realinput::TypeTo(F().GPropriedades, "37");
+    realinput::KeyTo(F().GPropriedades, Qt::Key_Return);
+    EXPECT_EQ(botao->Tag(), 37);
+    EXPECT_TRUE(negrito("Tag"));
+    EXPECT_EQ(Valor("Tag"), "37");
+
+    // Up and down carry the typing to the next row's editor.
+    ClicaLinha("Left");
+    const int antes = F().GPropriedades->Row();
+    realinput::KeyTo(F().GPropriedades, Qt::Key_Down);
+    EXPECT_EQ(F().GPropriedades->Row(), antes + 1);
+    realinput::KeyTo(F().GPropriedades, Qt::Key_Up);
+    EXPECT_EQ(F().GPropriedades->Row(), antes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linha->hasFocus(); }, 2000));
+    realinput::TypeTo(F().GPropriedades, "21");
+    realinput::KeyTo(F().GPropriedades, Qt::Key_Return);
+    EXPECT_EQ(botao->Left(), 21);
+
+    // A colour shows its swatch beside the number, which stays the value.
+    F().SelecionaComponente("Form1", true);
+    forma->SetColor(0x0000FF);
+    F().SelecionaComponente("Form1", true);
+    const QTableWidgetItem* cor = F().GPropriedades->item(Linha("Color") - 1, 1);
+    ASSERT_FALSE(cor->icon().isNull());
+    EXPECT_EQ(cor->text(), QString::number(0x0000FF));
+    const QImage amostra = cor->icon().pixmap(8, 8).toImage();
+    EXPECT_EQ(amostra.pixelColor(amostra.width() / 2, amostra.height() / 2), QColor(0xFF, 0, 0));
+
+    // A set's check list drops open on a click on its row, never by itself
+    // on a fresh selection, where it would hide the rows below.
+    F().SelecionaComponente("Button1", true);
+    ClicaLinha("Anchors");
+    EXPECT_TRUE(F().EPropriedadeLista->isVisible());
+    F().SelecionaComponente("Form1", true);
+    F().SelecionaComponente("Button1", true);
+    EXPECT_FALSE(F().EPropriedadeLista->isVisible());
+    ClicaLinha("Anchors");
+    EXPECT_TRUE(F().EPropriedadeLista->isVisible());
+
+    // The "..." button is a real button as tall as the row.
+    ClicaLinha("Font");
+    ASSERT_TRUE(F().BBotaoDialogo->isVisible());
+    EXPECT_FALSE(F().BBotaoDialogo->autoRaise());
+    EXPECT_GE(F().BBotaoDialogo->height(), F().GPropriedades->rowHeight(Linha("Font") - 1));
+    EXPECT_GE(F().BBotaoDialogo->width(), 20);
+    const QRect celula = F().GPropriedades->CellRect(1, Linha("Font"));
+    const int direita = F().PPropriedade->mapToGlobal(QPoint(F().PPropriedade->width(), 0)).x();
+    EXPECT_NEAR(direita, F().GPropriedades->viewport()->mapToGlobal(celula.topRight()).x() + 1, 3);
+}
