@@ -187,8 +187,10 @@ int main(int argc, char** argv)
     std::printf("ratio open / stream-only read:     %8.1f\n", abre / fluxo);
 
     // Large forms, and the same forms failing at their end.
-    std::printf("\n%10s %12s %14s %16s %14s %10s\n", "components", "open ms", "us/component", "failing open ms",
-                "stream-only ms", "ratio");
+    // A failing open makes and frees what it read: it is set beside a good
+    // open followed by closing that form, which does the same work.
+    std::printf("\n%10s %12s %14s %16s %16s %14s %10s\n", "components", "open ms", "us/component",
+                "open+close ms", "failing open ms", "stream-only ms", "ratio");
     for (int n : {10000, 50000}) {
         const QString boa = pasta.filePath(QStringLiteral("gerada%1.kvf").arg(n));
         const QString ruim = pasta.filePath(QStringLiteral("falha%1.kvf").arg(n));
@@ -199,16 +201,20 @@ int main(int argc, char** argv)
             f.write(conteudo);
         }
         const int vezes = n > 20000 ? 2 : 3;
-        double grande = 1e300, falha = 1e300, so = 1e300;
+        double grande = 1e300, inteira = 1e300, falha = 1e300, so = 1e300;
         for (int r = 0; r < vezes; ++r) {
             FormProjeto->NovaForma();
             QApplication::processEvents();
-            grande = std::min(grande, Millis([&] {
+            const double abriu = Millis([&] {
                 if (!arquivos.AbreArquivo(boa)) std::abort();
-            }));
+            });
+            grande = std::min(grande, abriu);
             if (FormForma->ComponentCount() != n) std::abort();
-            FormProjeto->NovaForma();
-            QApplication::processEvents();
+            const double fecha = Millis([&] {
+                FormProjeto->NovaForma();
+                QApplication::processEvents();
+            });
+            inteira = std::min(inteira, abriu + fecha);
             falha = std::min(falha, Millis([&] {
                 if (arquivos.AbreArquivo(ruim)) std::abort();
             }));
@@ -218,7 +224,8 @@ int main(int argc, char** argv)
                 streaming::ObjectBinaryToText(dados, pos, texto);
             }));
         }
-        std::printf("%10d %12.1f %14.1f %16.1f %14.1f %10.1f\n", n, grande, grande * 1000 / n, falha, so, grande / so);
+        std::printf("%10d %12.1f %14.1f %16.1f %16.1f %14.1f %10.1f\n", n, grande, grande * 1000 / n, inteira, falha, so,
+                    grande / so);
     }
     delete FormProjeto;
     FormProjeto = nullptr;

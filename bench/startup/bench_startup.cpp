@@ -1,6 +1,8 @@
 // Time from process start to the first idle event loop with the main window
 // shown: velmora --quit-when-idle against the one-window baseline, run
-// alternately, medians compared.
+// alternately, medians compared. Each velmora run is a first start (its
+// settings file removed): the login takes the bundled demo database and the
+// demo's order form opens, as a new user sees it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +58,15 @@ double Mede(const char* programa, const std::vector<std::string>& args)
     return ms;
 }
 
+// A run with no settings file beside the program, as on a first start.
+double MedePrimeiraVez()
+{
+    std::string ini = VELMORA_EXE;
+    ini = ini.substr(0, ini.rfind('/') + 1) + "velmora.ini";
+    std::remove(ini.c_str());
+    return Mede(VELMORA_EXE, {"--quit-when-idle"});
+}
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -69,11 +80,11 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     // One untimed run of each warms the file cache.
-    Mede(VELMORA_EXE, {"--quit-when-idle"});
+    MedePrimeiraVez();
     Mede(BASELINE_EXE, {});
     std::vector<double> velmora, base;
     for (int i = 0; i < rodadas; ++i) {
-        const double v = Mede(VELMORA_EXE, {"--quit-when-idle"});
+        const double v = MedePrimeiraVez();
         const double b = Mede(BASELINE_EXE, {});
         if (v < 0 || b < 0) {
             std::fprintf(stderr, "a run failed (velmora %.1f ms, baseline %.1f ms)\n", v, b);
