@@ -439,6 +439,10 @@ void TFormPropriedades::Comita(QObject* origem, const QString& texto)
         const bool mudou = lido != antes;
         GPropriedades->SetCells(1, linha, lido);
         if (origem == PPropriedade) EPropriedadeString->setText(lido);
+        // A refused number leaves the stored one in the editor, not the spin
+        // box's own reading of the text ("007" read as 7), which a later
+        // visit would write.
+        if (origem == EPropriedadeInteger) static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha()->setText(lido);
         // The rename step, only for a name that was taken.
         if (origem != EPropriedadeLista && GPropriedades->Cells(0, linha) == QLatin1String("Name")
             && EComponentes->currentIndex() >= 0 && lido == texto && texto != nomeAntigo) {

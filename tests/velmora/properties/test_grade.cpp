@@ -109,6 +109,10 @@ TEST_F(InspetorTeste, IntegerRowTakesSevenButNotZeroZeroSevenAndReportsLetters)
     EXPECT_EQ(botao->Width(), 75);
     EXPECT_EQ(Valor("Width"), "75");
     EXPECT_TRUE(Mensagens().isEmpty());
+    // The editor shows the stored value again: a second visit writes nothing.
+    EXPECT_EQ(texto->text(), "75");
+    Sai(F().EPropriedadeInteger);
+    EXPECT_EQ(botao->Width(), 75);
 
     texto->setText("7");
     Sai(F().EPropriedadeInteger);
@@ -163,6 +167,9 @@ TEST_F(InspetorTeste, ShowPlacesTheWindowUnderTheProjectWindow)
     AreaDeTrabalho(l, t, r, b);
     // A window manager places windows by its own rules (title bars, work area).
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) EXPECT_EQ(F().pos(), QPoint(l, 90));
+    // On a real display the size asked for arrives with the window manager's
+    // configure notice, which may come after the window is shown.
+    QTest::qWaitFor([&] { return F().width() == 3 * 90 + 4 && F().height() == b - 90; }, 3000);
     EXPECT_EQ(F().width(), 3 * 90 + 4);
     EXPECT_EQ(F().height(), b - 90);
     EXPECT_EQ(F().windowTitle(), "Editor de Propriedades");
