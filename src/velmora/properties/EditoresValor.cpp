@@ -221,13 +221,15 @@ void TFormPropriedades::MostraEditor(int linha)
     if (!GPropriedades->viewport()->rect().contains(celula)) EscondeEditores();
 }
 
+QLineEdit* TFormPropriedades::LinhaNumero() const { return static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha(); }
+
 void TFormPropriedades::FocaEditor()
 {
     QLineEdit* linha = nullptr;
     if (EPropriedadeString->isVisible() && EPropriedadeString->isEnabled() && !EPropriedadeString->isReadOnly())
         linha = EPropriedadeString;
     else if (EPropriedadeInteger->isVisible() && EPropriedadeInteger->isEnabled())
-        linha = static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha();
+        linha = LinhaNumero();
     else if (CPropriedadeCombo->isVisible() && CPropriedadeCombo->isEnabled() && CPropriedadeCombo->isEditable())
         linha = CPropriedadeCombo->lineEdit();
     if (!linha) return;
@@ -419,7 +421,7 @@ void TFormPropriedades::EPropriedadeStringExit(QObject* sender)
     QString texto;
     if (sender == EPropriedadeString) texto = EPropriedadeString->text();
     else if (sender == CPropriedadeCombo) texto = CPropriedadeCombo->currentText();
-    else if (sender == EPropriedadeInteger) texto = static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha()->text().trimmed();
+    else if (sender == EPropriedadeInteger) texto = LinhaNumero()->text().trimmed();
     else return;
     Comita(sender, texto);
 }
@@ -442,7 +444,7 @@ void TFormPropriedades::Comita(QObject* origem, const QString& texto)
         // A refused number leaves the stored one in the editor, not the spin
         // box's own reading of the text ("007" read as 7), which a later
         // visit would write.
-        if (origem == EPropriedadeInteger) static_cast<EditorInteiro*>(EPropriedadeInteger)->Linha()->setText(lido);
+        if (origem == EPropriedadeInteger) LinhaNumero()->setText(lido);
         // The rename step, only for a name that was taken.
         if (origem != EPropriedadeLista && GPropriedades->Cells(0, linha) == QLatin1String("Name")
             && EComponentes->currentIndex() >= 0 && lido == texto && texto != nomeAntigo) {

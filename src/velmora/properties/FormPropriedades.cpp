@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -422,14 +423,8 @@ void TFormPropriedades::ClickSemLista()
 {
     // A fresh selection leaves a set's check list closed until its row is
     // clicked: dropped open at once it would hide the rows below it.
-    listaSoNoClique_ = true;
-    try {
-        GPropriedadesClick();
-    } catch (...) {
-        listaSoNoClique_ = false;
-        throw;
-    }
-    listaSoNoClique_ = false;
+    const QScopedValueRollback<bool> soNoClique(listaSoNoClique_, true);
+    GPropriedadesClick();
 }
 
 void TFormPropriedades::GPropriedadesClick()

@@ -158,6 +158,7 @@ private:
     void DepoisDeEscrever();
     TComponent* Superficie() const;
     QString CaminhoLinha(int linha) const;
+    QLineEdit* LinhaNumero() const;  // the text of the number editor
 
     class Ferramenta;  // what the hub hands the other windows
     std::unique_ptr<Ferramenta> ferramenta_;
