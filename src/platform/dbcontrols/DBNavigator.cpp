@@ -5,9 +5,25 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/ControlWidgets.h"
 
+#include <QEvent>
 #include <QToolButton>
 
 namespace {
+// The default hints follow the language of the moment the buttons show.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), shown_(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) shown_();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> shown_;
+};
 const TypeInfo* TypeNavClick()
 {
     static const TypeInfo* t = rtti::MakeEvent("ENavClick", {{"Sender", "TObject"}, {"Button", "TNavigateBtn"}});
@@ -88,6 +104,7 @@ void TDBNavigator::InitWidget(QWidget* w)
         buttons_.push_back(b);
     }
     ApplyHints();
+    w->installEventFilter(new ShowWatcher(w, [this] { ApplyHints(); }));
     Arrange();
     UpdateButtons();
 }

@@ -22,6 +22,19 @@ using rtti::GetStrProp;
 using rtti::SetStrProp;
 
 namespace {
+// The tab widget `alvo` is a page of, with the page's index; a page's caption
+// is its tab's text.
+QTabWidget* AbaDe(QObject* alvo, int* indice)
+{
+    auto* pagina = qobject_cast<QWidget*>(alvo);
+    QWidget* pilha = pagina ? pagina->parentWidget() : nullptr;
+    auto* abas = pilha ? qobject_cast<QTabWidget*>(pilha->parentWidget()) : nullptr;
+    const int i = abas ? abas->indexOf(pagina) : -1;
+    if (i < 0) return nullptr;
+    *indice = i;
+    return abas;
+}
+
 // The Qt property that holds what the file calls `propriedade` on `alvo`.
 QByteArray PropriedadeQt(QObject* alvo, const QString& propriedade)
 {
@@ -52,16 +65,28 @@ TControladorIdioma* TControladorIdioma::De(QWidget* janela)
     return janela ? janela->findChild<TControladorIdioma*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-bool TControladorIdioma::Escreve(const QString& componente, const QString& propriedade, const QVariant& valor,
+bool TControladorIdioma::Escreve(const QString& componente, const QString& propriedade, const QVariant* valor,
                                  QVariant* anterior, bool* achou)
 {
     bool escreveu = false;
     QObject* alvo = componente.isEmpty() ? janela_.data() : janela_->findChild<QObject*>(componente);
-    if (alvo) {
+    int pagina = -1;
+    QTabWidget* abas = alvo && propriedade.compare(u"Caption", Qt::CaseInsensitive) == 0 ? AbaDe(alvo, &pagina) : nullptr;
+    if (abas) {
+        if (anterior) *anterior = abas->tabText(pagina);
+        if (valor) abas->setTabText(pagina, valor->toString());
+        escreveu = true;
+    } else if (alvo) {
         const QByteArray nome = PropriedadeQt(alvo, propriedade);
         if (alvo->metaObject()->indexOfProperty(nome.constData()) >= 0) {
             if (anterior) *anterior = alvo->property(nome.constData());
-            escreveu = alvo->setProperty(nome.constData(), valor);
+            // A label or button sized to its text outside any layout keeps
+            // fitting it, so a longer translation is not cut off.
+            auto* w = qobject_cast<QWidget*>(alvo);
+            const bool ajusta = w && nome == "text" && (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) &&
+                                w->parentWidget() && !w->parentWidget()->layout() && w->size() == w->sizeHint();
+            escreveu = !valor || alvo->setProperty(nome.constData(), *valor);
+            if (valor && escreveu && ajusta) w->adjustSize();
         }
     }
     // A component and the widget it built (a menu item and its action) both
@@ -71,7 +96,7 @@ bool TControladorIdioma::Escreve(const QString& componente, const QString& propr
     if (const PropInfo* p = c ? GetPropInfo(c, propriedade) : nullptr) {
         try {
             if (anterior && !escreveu) *anterior = GetStrProp(c, p);
-            SetStrProp(c, p, valor.toString());
+            if (valor) SetStrProp(c, p, valor->toString());
             escreveu = true;
         } catch (const std::exception&) {
             // not a text property
@@ -83,22 +108,34 @@ bool TControladorIdioma::Escreve(const QString& componente, const QString& propr
 void TControladorIdioma::Aplica()
 {
     if (!janela_) return;
+    auto parte = [](const QString& chave, QString* componente) {
+        const qsizetype ponto = chave.lastIndexOf(u'.');
+        *componente = ponto < 0 ? QString() : chave.left(ponto);
+        return chave.mid(ponto + 1);
+    };
+    QString componente;
     // Back to the window's own texts first, so a language that leaves a text
     // out shows the original one rather than the last language's.
     for (auto it = originais_.cbegin(); it != originais_.cend(); ++it) {
-        const qsizetype ponto = it.key().lastIndexOf(u'.');
-        Escreve(ponto < 0 ? QString() : it.key().left(ponto), it.key().mid(ponto + 1), it.value(), nullptr, nullptr);
+        const QString propriedade = parte(it.key(), &componente);
+        Escreve(componente, propriedade, &it.value(), nullptr, nullptr);
     }
-    for (const auto& [chave, texto] : Idiomas().Secao(secao_)) {
-        const qsizetype ponto = chave.lastIndexOf(u'.');
+    const Entradas& secao = Idiomas().Secao(secao_);
+    // Every original is kept before anything is written: a text that derives
+    // from another (an action's hint from its caption) is read untouched.
+    for (const auto& [chave, texto] : secao) {
+        if (originais_.contains(chave)) continue;
+        const QString propriedade = parte(chave, &componente);
         QVariant anterior;
+        if (Escreve(componente, propriedade, nullptr, &anterior, nullptr)) originais_.insert(chave, anterior);
+    }
+    for (const auto& [chave, texto] : secao) {
+        const QString propriedade = parte(chave, &componente);
         bool achou = false;
-        if (!Escreve(ponto < 0 ? QString() : chave.left(ponto), chave.mid(ponto + 1), texto, &anterior, &achou)) {
+        const QVariant valor(texto);
+        if (!Escreve(componente, propriedade, &valor, nullptr, &achou))
             Idiomas().AnotaProblema(QStringLiteral("[%1] %2: %3").arg(secao_, chave,
                 achou ? QStringLiteral("propriedade desconhecida") : QStringLiteral("componente não encontrado")));
-            continue;
-        }
-        if (!originais_.contains(chave)) originais_.insert(chave, anterior);
     }
 }
 
@@ -117,8 +154,11 @@ Entradas ExtraiTextos(QWidget* janela, TComponent* dono)
         // Captions only of what shows a caption: an edit's text is the person's.
         const bool temLegenda = qobject_cast<QAbstractButton*>(o) || qobject_cast<QLabel*>(o) ||
                                 qobject_cast<QAction*>(o) || qobject_cast<QMenu*>(o) || qobject_cast<QGroupBox*>(o);
-        const QString texto = temLegenda ? o->property(PropriedadeQt(o, QStringLiteral("Caption")).constData()).toString()
-                                         : QString();
+        int pagina = -1;
+        QTabWidget* abas = AbaDe(o, &pagina);
+        const QString texto = abas       ? abas->tabText(pagina)
+                              : temLegenda ? o->property(PropriedadeQt(o, QStringLiteral("Caption")).constData()).toString()
+                                           : QString();
         if (!texto.isEmpty() && !(qobject_cast<QAction*>(o) && qobject_cast<QAction*>(o)->isSeparator()))
             e.append({nome + QStringLiteral(".Caption"), texto});
         const QString dica = o->property("toolTip").toString();

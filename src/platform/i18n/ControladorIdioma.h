@@ -38,7 +38,9 @@ public:
     static TControladorIdioma* De(QWidget* janela);
 
 private:
-    bool Escreve(const QString& componente, const QString& propriedade, const QVariant& valor, QVariant* anterior,
+    // Writes `valor` (or only reads, when null) into the named object's
+    // property; `anterior` gets the value it had.
+    bool Escreve(const QString& componente, const QString& propriedade, const QVariant* valor, QVariant* anterior,
                  bool* achou);
 
     QPointer<QWidget> janela_;

@@ -40,9 +40,10 @@ struct Ampulheta {
     ~Ampulheta() { QApplication::restoreOverrideCursor(); }
 };
 
-QLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y)
+QLabel* Rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y)
 {
     auto* r = new QLabel(texto, pai);
+    r->setObjectName(QString::fromLatin1(nome));
     r->move(x, y);
     r->adjustSize();
     return r;
@@ -94,22 +95,24 @@ TBoxCampoNovo::TBoxCampoNovo(QWidget* parent) : QDialog(parent)
     setFixedSize(596, 313);
 
     auto* propriedades = new QGroupBox(QStringLiteral("Propriedades do Campo"), this);
+    propriedades->setObjectName(QStringLiteral("GPropriedadesCampo"));
     propriedades->setGeometry(8, 8, 289, 164);
-    Rotulo(propriedades, QStringLiteral("Nome do Campo"), 16, 20);
+    Rotulo(propriedades, "LNomeCampo", QStringLiteral("Nome do Campo"), 16, 20);
     ENomeCampo = Coloca(new QLineEdit(propriedades), "ENomeCampo", 16, 36, 257);
-    Rotulo(propriedades, QStringLiteral("Nome do Componente"), 16, 62);
+    Rotulo(propriedades, "LNomeComponente", QStringLiteral("Nome do Componente"), 16, 62);
     ENomeComponente = Coloca(new QLineEdit(propriedades), "ENomeComponente", 16, 78, 257);
-    Rotulo(propriedades, QStringLiteral("Formato"), 16, 106);
+    Rotulo(propriedades, "LFormato", QStringLiteral("Formato"), 16, 106);
     EFomato = Combo(propriedades, "EFomato", false, 16, 122, 153);
     EFomato->addItems(FormatosCampoNovo());
     EFomato->setCurrentIndex(-1);
-    Rotulo(propriedades, QStringLiteral("Tamanho"), 180, 106);
+    Rotulo(propriedades, "LTamanho", QStringLiteral("Tamanho"), 180, 106);
     ETamanho = Coloca(new QSpinBox(propriedades), "ETamanho", 180, 122, 93);
     ETamanho->setRange(-999999999, 999999999);
     ETamanho->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ETamanho->setAlignment(Qt::AlignRight);
 
     auto* tipo = new QGroupBox(QStringLiteral("Tipo do Campo"), this);
+    tipo->setObjectName(QStringLiteral("GTipoCampo"));
     tipo->setGeometry(8, 180, 289, 49);
     RDado = Coloca(new QRadioButton(QStringLiteral("Dado"), tipo), "RDado", 16, 20, 80);
     RCalculado = Coloca(new QRadioButton(QStringLiteral("Calculado"), tipo), "RCalculado", 100, 20, 90);
@@ -121,13 +124,13 @@ TBoxCampoNovo::TBoxCampoNovo(QWidget* parent) : QDialog(parent)
     GDefinicoesCampo = new QGroupBox(QStringLiteral("Definições para Campo Associado"), this);
     GDefinicoesCampo->setObjectName(QStringLiteral("GDefinicoesCampo"));
     GDefinicoesCampo->setGeometry(304, 8, 284, 221);
-    Rotulo(GDefinicoesCampo, QStringLiteral("Campo(s) Usado(s) para Procura"), 8, 20);
+    Rotulo(GDefinicoesCampo, "LCamposUsadosProcura", QStringLiteral("Campo(s) Usado(s) para Procura"), 8, 20);
     ECamposUsadosProcura = Combo(GDefinicoesCampo, "ECamposUsadosProcura", true, 8, 36, 268);
-    Rotulo(GDefinicoesCampo, QStringLiteral("Tabela/Consulta Associada"), 8, 66);
+    Rotulo(GDefinicoesCampo, "LTabelaConsulta", QStringLiteral("Tabela/Consulta Associada"), 8, 66);
     ETabelaConsulta = Combo(GDefinicoesCampo, "ETabelaConsulta", false, 8, 82, 268);
-    Rotulo(GDefinicoesCampo, QStringLiteral("Campo(s) Chave(s) da Tabela/Consulta Associada"), 8, 112);
+    Rotulo(GDefinicoesCampo, "LCamposChavesAssociado", QStringLiteral("Campo(s) Chave(s) da Tabela/Consulta Associada"), 8, 112);
     ECamposChavesAssociado = Combo(GDefinicoesCampo, "ECamposChavesAssociado", true, 8, 128, 268);
-    Rotulo(GDefinicoesCampo, QStringLiteral("Campo com Resultado da Tabela/Consulta Associada"), 8, 158);
+    Rotulo(GDefinicoesCampo, "LCampoResultado", QStringLiteral("Campo com Resultado da Tabela/Consulta Associada"), 8, 158);
     ECampoResultado = Combo(GDefinicoesCampo, "ECampoResultado", false, 8, 174, 268);
     GDefinicoesCampo->hide();
     GDefinicoesCampo->setEnabled(false);

@@ -7,6 +7,7 @@
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/dbcontrols/DBNavigator.h"
+#include "platform/i18n/ControladorIdioma.h"
 #include "platform/rtti/Exceptions.h"
 #include "velmora/dialogs/UAceitaData.h"
 
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 
 namespace {
+// The definitions page's title, in the language of the moment.
+QString TituloDefinicoes() { return dbcontrols::English() ? QStringLiteral("Parameters") : QStringLiteral("Parâmetros"); }
+
 
 template <class T> T* Cria(TComponent* dono, TWinControl* pai, const char* nome, int l, int t, int w, int h)
 {
@@ -24,9 +28,10 @@ template <class T> T* Cria(TComponent* dono, TWinControl* pai, const char* nome,
     return c;
 }
 
-TLabel* Rotulo(TComponent* dono, TWinControl* pai, const QString& texto, int l, int t)
+TLabel* Rotulo(TComponent* dono, TWinControl* pai, const char* nome, const QString& texto, int l, int t)
 {
     auto* r = new TLabel(dono);
+    r->SetName(QString::fromLatin1(nome));
     r->SetParent(pai);
     r->SetLeft(l);
     r->SetTop(t);
@@ -106,7 +111,6 @@ void TBoxParametros::Monta()
     NNomes = Cria<TDBNavigator>(this, TelaManutencao, "NNomes", 220, 4, 222, 25);
     NNomes->SetDataSource(DSNomes);
     NNomes->SetVisibleButtons(TButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbPost, nbRefresh});
-    NNomes->Hints()->SetText(QStringLiteral("Primeiro\nAnterior\nPrôximo\nÚltimo\n\n\n\nSalva\n\nAtualiza"));
     NNomes->SetShowHint(true);
     EGrade = Cria<TDBGrid>(this, TelaManutencao, "EGrade", 4, 36, 649, 129);
     EGrade->SetDataSource(DSNomes);
@@ -119,11 +123,11 @@ void TBoxParametros::Monta()
     EGrade->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect, dgConfirmDelete,
                                       dgCancelOnExit});
     EGrade->SetHint(QStringLiteral("Lista dos\nCampos de\nParâmetros"));
-    Rotulo(this, TelaManutencao, QStringLiteral("Nome"), 4, 176);
-    Rotulo(this, TelaManutencao, QStringLiteral("Descrição"), 164, 176);
-    Rotulo(this, TelaManutencao, QStringLiteral("Tipo"), 476, 176);
-    Rotulo(this, TelaManutencao, QStringLiteral("Tamanho"), 600, 176);
-    Rotulo(this, TelaManutencao, QStringLiteral("Itens"), 4, 224);
+    Rotulo(this, TelaManutencao, "LNome", QStringLiteral("Nome"), 4, 176);
+    Rotulo(this, TelaManutencao, "LDescricao", QStringLiteral("Descrição"), 164, 176);
+    Rotulo(this, TelaManutencao, "LTipo", QStringLiteral("Tipo"), 476, 176);
+    Rotulo(this, TelaManutencao, "LTamanho", QStringLiteral("Tamanho"), 600, 176);
+    Rotulo(this, TelaManutencao, "LItens", QStringLiteral("Itens"), 4, 224);
     ENome = Cria<TEdit>(this, TelaManutencao, "ENome", 4, 192, 153, 21);
     ENome->SetHint(QStringLiteral("Informe o Nome o Campo\nATENÇÃO: O Nome do Parâmetro\n    não pode ter Espaço (' ')\n"
                                   "    e nem Letras com Acentuação"));
@@ -177,15 +181,24 @@ void TBoxParametros::Monta()
     BManutencao->Font()->SetStyle(TFontStyles{});
     BManutencao->OnClick = Acao("BManutencaoClick", [this] {
         Tela->SetActivePage(TelaManutencao);
-        SetCaption(QStringLiteral("Parâmetros"));
+        SetCaption(TituloDefinicoes());
     });
 
     OnShow = Acao("FormShow", [this] { Mostrou(); });
     OnClose = Acao("FormClose", [this] { Fechando(); });
+    i18n::AnexaControlador(Widget(), Name(), this);
 }
 
 void TBoxParametros::Mostrou()
 {
+    // Texts set here follow the language of the moment the box shows.
+    const bool ingles = dbcontrols::English();
+    NNomes->Hints()->SetText(ingles ? QStringLiteral("First\nPrior\nNext\nLast\n\n\n\nSave\n\nRefresh")
+                                    : QStringLiteral("Primeiro\nAnterior\nPrôximo\nÚltimo\n\n\n\nSalva\n\nAtualiza"));
+    const QStringList titulos = ingles ? QStringList{"Name", "Description", "Type", "Size"}
+                                       : QStringList{"Nome", "Descricao", "Tipo", "Tamanho"};
+    for (int i = 0; i < EGrade->Columns()->Count() && i < titulos.size(); ++i)
+        EGrade->Columns()->Items(i)->Title()->SetCaption(titulos[i]);
     const QString titulo = Caption();
     Tabelas.Abre();
     if (Modo == mdValores) SetCaption(titulo);
@@ -203,7 +216,7 @@ void TBoxParametros::Mostrou()
         BManutencao->SetEnabled(true);
         BManutencao->SetVisible(true);
         Tela->SetActivePage(TelaManutencao);
-        SetCaption(QStringLiteral("Parâmetros"));
+        SetCaption(TituloDefinicoes());
         if (EGrade->CanFocus()) EGrade->SetFocus();
     }
 }

@@ -50,16 +50,17 @@ TBoxImage::TBoxImage(QWidget* parent) : QDialog(parent)
     Imagem->setAlignment(Qt::AlignCenter);
     Imagem->setGeometry(4, 4, 221, 221);
 
-    auto botao = [this](const char* texto, int x, int y) {
+    auto botao = [this](const char* nome, const char* texto, int x, int y) {
         auto* b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(QString::fromLatin1(nome));
         b->setGeometry(x, y, 91, 25);
         return b;
     };
-    BAbre = botao("&Abre...", 252, 8);
-    BSalva = botao("&Salva...", 252, 40);
-    BLimpa = botao("&Limpa", 252, 72);
-    BOk = botao("&Ok", 160, 280);
-    BCancela = botao("&Cancela", 252, 280);
+    BAbre = botao("BAbre", "&Abre...", 252, 8);
+    BSalva = botao("BSalva", "&Salva...", 252, 40);
+    BLimpa = botao("BLimpa", "&Limpa", 252, 72);
+    BOk = botao("BOk", "&Ok", 160, 280);
+    BCancela = botao("BCancela", "&Cancela", 252, 280);
     BOk->setDefault(true);
 
     dialogos_ = new TComponent(nullptr);

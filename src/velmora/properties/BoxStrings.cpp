@@ -35,6 +35,9 @@ TBoxStrings::TBoxStrings(QWidget* parent) : QDialog(parent)
     BConverter = new QPushButton(QStringLiteral("Converter"), this);
     BOk = new QPushButton(QStringLiteral("&Ok"), this);
     BCancela = new QPushButton(QStringLiteral("&Cancela"), this);
+    BConverter->setObjectName(QStringLiteral("BConverter"));
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BCancela->setObjectName(QStringLiteral("BCancela"));
     BOk->setDefault(true);
     botoes->addWidget(BConverter);
     botoes->addStretch();

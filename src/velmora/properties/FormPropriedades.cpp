@@ -155,6 +155,7 @@ TFormPropriedades::TFormPropriedades(QWidget* parent) : QWidget(parent, Qt::Tool
     TabPropriedades = new QWidget;
     TabEventos = new QWidget;
     TabCampos = new QWidget;
+    TabPropriedades->setObjectName(QStringLiteral("TabPropriedades"));
     TabEventos->setObjectName(QStringLiteral("TabEventos"));
     TabCampos->setObjectName(QStringLiteral("TabCampos"));
     Tela->addTab(TabPropriedades, QStringLiteral("Properties"));
@@ -348,8 +349,8 @@ void TFormPropriedades::PreencheGrade(TComponent* componente)
         GPropriedades->SetRowCount(1 + int(ListaPropriedades.size()));
         for (int i = 0; i < ListaPropriedades.size(); ++i)
             GPropriedades->SetCells(0, i + 1, inspetor::NomeExibido(ListaPropriedades[i]));
-        GPropriedades->SetCells(0, 0, QStringLiteral("Propriedade"));
-        GPropriedades->SetCells(1, 0, QStringLiteral("Valor"));
+        GPropriedades->SetCells(0, 0, TextoPropriedade);
+        GPropriedades->SetCells(1, 0, TextoValor);
         PreencheValores(componente);
         // A grid always has a current row below its header.
         if (GPropriedades->Row() == 0 && GPropriedades->RowCount() > 1) GPropriedades->setCurrentCell(0, 0);
@@ -517,6 +518,14 @@ void TFormPropriedades::showEvent(QShowEvent* e)
     AtualizaListaComponentes();
     EComponentes->setFocus();
     const int idioma = Ferramentas().Projeto().Idioma();
+    TextoPropriedade = idioma == 1033 ? QStringLiteral("Property") : QStringLiteral("Propriedade");
+    TextoValor = idioma == 1033 ? QStringLiteral("Value") : QStringLiteral("Valor");
+    GPropriedades->setHorizontalHeaderLabels({TextoPropriedade, TextoValor});
+    if (GPropriedades->RowCount() > 0) {
+        const QSignalBlocker bloqueio(GPropriedades);
+        GPropriedades->SetCells(0, 0, TextoPropriedade);
+        GPropriedades->SetCells(1, 0, TextoValor);
+    }
     if (idioma == 1033) {
         TextoSemScripter = QStringLiteral("Attention form must have a Script Studio");
         TextoConsultaTabela = QStringLiteral("The Query or Table ");

@@ -135,6 +135,8 @@ public:
     int LinhaEditada = -1;
     QString ArquivoCds;
     QString TextoSemScripter, TextoConsultaTabela, TextoSemDataSource;
+    // The grid's column titles, in the language of the last show.
+    QString TextoPropriedade = QStringLiteral("Propriedade"), TextoValor = QStringLiteral("Valor");
 
 signals:
     // The grid was filled for a component; the Events tab follows it.

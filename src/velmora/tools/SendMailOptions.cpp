@@ -29,9 +29,10 @@ namespace {
 // The self-printing file runs on the systems the viewer is built for.
 const QString kExtensaoAutoImprimivel = QStringLiteral(".run");
 
-QLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y)
+QLabel* Rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y)
 {
     auto* l = new QLabel(texto, pai);
+    l->setObjectName(QString::fromLatin1(nome));
     l->move(x, y);
     l->adjustSize();
     return l;
@@ -47,12 +48,12 @@ TFormSendMailOptions::TFormSendMailOptions(QWidget* parent) : QDialog(parent)
     QFont fonte(QStringLiteral("MS Sans Serif"));
     fonte.setPointSize(8);
     setFont(fonte);
-    Rotulo(this, QStringLiteral("Destinatário(s):"), 11, 8);
+    Rotulo(this, "LabelDestinatarios", QStringLiteral("Destinatário(s):"), 11, 8);
     EditDestinatarios = new QLineEdit(this);
     EditDestinatarios->setObjectName(QStringLiteral("EditDestinatarios"));
     EditDestinatarios->setGeometry(11, 24, 370, 21);
-    Rotulo(this, QStringLiteral("Separe vários destinatários com ponto-e-vírgula \";\"."), 12, 48);
-    Rotulo(this, QStringLiteral("Linha de assunto:"), 11, 68);
+    Rotulo(this, "LabelSepare", QStringLiteral("Separe vários destinatários com ponto-e-vírgula \";\"."), 12, 48);
+    Rotulo(this, "LabelAssunto", QStringLiteral("Linha de assunto:"), 11, 68);
     EditAssunto = new QLineEdit(this);
     EditAssunto->setObjectName(QStringLiteral("EditAssunto"));
     EditAssunto->setGeometry(11, 84, 370, 21);

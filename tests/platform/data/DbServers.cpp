@@ -31,13 +31,18 @@ QString Root()
 #ifndef VELMORA_DBTEST_DIR
 #define VELMORA_DBTEST_DIR "tests/platform/data"  // a test program elsewhere names its own, so two can run at once
 #endif
-        QString inTree = QStringLiteral(VELMORA_BINARY_DIR "/" VELMORA_DBTEST_DIR "/servers");
+        // A GUI program runs twice, offscreen and on X, maybe at once: each
+        // run gets its own servers.
+        const QString plataforma = qEnvironmentVariable("QT_QPA_PLATFORM").section(u':', 0, 0);
+        const QString pasta = QStringLiteral(VELMORA_DBTEST_DIR "/servers") +
+                              (plataforma.isEmpty() ? QString() : u'-' + plataforma);
+        QString inTree = QStringLiteral(VELMORA_BINARY_DIR "/") + pasta;
         QDir().mkpath(inTree);
         if (!AsRoot()) return inTree;
         QProcess p;
         p.start("runuser", {"-u", "nobody", "--", "test", "-x", inTree});
         if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return inTree;
-        QString tmp = QStringLiteral("/tmp/velmora-dbtest-%1").arg(qHash(QStringLiteral(VELMORA_BINARY_DIR "/" VELMORA_DBTEST_DIR)), 0, 16);
+        QString tmp = QStringLiteral("/tmp/velmora-dbtest-%1").arg(qHash(QStringLiteral(VELMORA_BINARY_DIR "/") + pasta), 0, 16);
         QDir().mkpath(tmp);
         return tmp;
     }();

@@ -161,6 +161,10 @@ void IniciaAplicacao()
     QApplication::setWindowIcon(IconeProduto());
     CarregaTraducoesQt();
     controls::InstallScriptDialogs();
+    // The navigators' hints and the chart editor follow the interface's language.
+    dbcontrols::LanguageId = IdiomaInterface;
+    QObject::connect(&i18n::Idiomas(), &i18n::TGerenteIdiomas::IdiomaMudou, qApp,
+                     [](int id) { dbcontrols::LanguageId = id; });
 }
 
 std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
@@ -270,7 +274,6 @@ int ExecutaPrograma()
     const bool primeiraVez = !QFileInfo::exists(CaminhoIni());
     if (CriaJanelas(LoginRotina).empty()) return 0;  // the login was cancelled
     AbreDemonstracaoNaPrimeiraVez(primeiraVez);
-    dbcontrols::LanguageId = IdiomaInterface;  // the navigators' hints and the chart editor follow the login's language
     if (antesDeMostrarProjeto) antesDeMostrarProjeto();
     FormProjeto->show();
     FormProjeto->activateWindow();
