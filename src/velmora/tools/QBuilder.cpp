@@ -2,6 +2,7 @@
 #include "QBEZEOS.h"
 
 #include "platform/data/DB.h"
+#include "platform/i18n/Idiomas.h"
 #include "velmora/app/Modal.h"
 #include "velmora/dialogs/UErro.h"
 
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -63,6 +65,30 @@ TFormQBuilder::~TFormQBuilder()
     }
 }
 
+namespace {
+bool Ingles() { return i18n::Idiomas().Atual() == 1033; }
+
+QString TextoOrdem(OrdemColuna o)
+{
+    if (o == OrdemColuna::Crescente) return Ingles() ? QStringLiteral("Ascending") : QStringLiteral("Crescente");
+    return Ingles() ? QStringLiteral("Descending") : QStringLiteral("Decrescente");
+}
+} // namespace
+
+// The texts code sets follow the language of the moment the window shows.
+void TFormQBuilder::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    GColunas->setHorizontalHeaderLabels(Ingles() ? QStringList{"Table", "Field", "Order", "Criterion"}
+                                                 : QStringList{"Tabela", "Campo", "Ordem", "Critério"});
+    for (int r = 0; r < GColunas->rowCount(); ++r)
+        if (auto* ordem = qobject_cast<QComboBox*>(GColunas->cellWidget(r, 2)); ordem && ordem->count() == 3) {
+            ordem->setItemText(1, TextoOrdem(OrdemColuna::Crescente));
+            ordem->setItemText(2, TextoOrdem(OrdemColuna::Decrescente));
+        }
+}
+
 void TFormQBuilder::CriaControles()
 {
     auto* raiz = new QVBoxLayout(this);
@@ -98,6 +124,7 @@ void TFormQBuilder::CriaControles()
     GColunas->horizontalHeader()->setStretchLastSection(true);
     Abas->addTab(GColunas, QStringLiteral("Colunas"));
     auto* paginaJuncoes = new QWidget(Abas);
+    paginaJuncoes->setObjectName(QStringLiteral("PaginaJuncoes"));
     auto* vj = new QVBoxLayout(paginaJuncoes);
     LJuncoes = new QListWidget(paginaJuncoes);
     LJuncoes->setObjectName(QStringLiteral("LJuncoes"));
@@ -414,7 +441,7 @@ void TFormQBuilder::AtualizaGrade()
         GColunas->setItem(r, 1, fixo(c.campo));
         auto* ordem = new QComboBox(GColunas);
         ordem->setObjectName(QStringLiteral("Ordem%1").arg(r));
-        ordem->addItems({QString(), QStringLiteral("Crescente"), QStringLiteral("Decrescente")});
+        ordem->addItems({QString(), TextoOrdem(OrdemColuna::Crescente), TextoOrdem(OrdemColuna::Decrescente)});
         ordem->setCurrentIndex(int(c.ordem));
         ordem->setEnabled(c.campo != u"*");
         connect(ordem, &QComboBox::currentIndexChanged, this, [this, r](int i) {

@@ -92,6 +92,7 @@ public:
     static constexpr int kMaximoLinhas = 1000;  // rows the results grid shows
 
 protected:
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

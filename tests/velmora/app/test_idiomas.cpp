@@ -102,7 +102,7 @@ bool Neutro(QString texto)
     static const QStringList nomes = {"OK", "Wizards", "Sql-Wizard", "Status Bar", "RLAngelLabel", "RLDBMEMO",
                                       "zReadOnlyQuery", "ZUpDateSql", "BotaoActivePage", "TMsScriptDataBase",
                                       "TmsDebuger", "PgCSV", "For Windows",
-                                      "Type:", "Host:", "Database:", "Login:", "Password:", "Properties", "Events"};
+                                      "Type:", "Host:", "Database:", "Login:", "Password:", "Properties", "Events", "SQL"};
     return nomes.contains(texto) || texto.contains(QLatin1String("velmora"), Qt::CaseInsensitive) ||
            rtti::FindClass(u'T' + texto) != nullptr;
 }
@@ -139,6 +139,7 @@ TEST_F(Idiomas, OInglesTraduzCadaTextoDeCadaJanelaEOPortuguesVolta)
         {"BoxImage", [] { return Mantida(BoxImage); }},
         {"BoxStrings", [] { return Nova(std::make_shared<TBoxStrings>()); }},
         {"FormSendMailOptions", [] { return Nova(std::make_shared<TFormSendMailOptions>()); }},
+        {"OQBForm", [] { return Nova(std::make_shared<TFormQBuilder>(nullptr)); }},
         {"frmSource", [] { return Nova(std::make_shared<TfrmSource>(nullptr)); }},
         {"BoxAceitaData", [] { return Nova(std::make_shared<TBoxAceitaData>()); }},
         {"BoxAceitaNumero", [] { return Nova(std::make_shared<TBoxAceitaNumero>()); }},
