@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QSet>
@@ -166,6 +167,9 @@ Entradas ExtraiTextos(QWidget* janela, TComponent* dono)
         const auto* acao = qobject_cast<QAction*>(o);
         const bool propria = !acao || dica != QString(acao->text()).remove(u'&');
         if (!dica.isEmpty() && propria) e.append({nome + QStringLiteral(".Hint"), dica});
+        // The grey text an empty edit shows.
+        if (auto* edicao = qobject_cast<QLineEdit*>(o); edicao && !edicao->placeholderText().isEmpty())
+            e.append({nome + QStringLiteral(".PlaceholderText"), edicao->placeholderText()});
     }
     for (int i = 0; dono && i < dono->ComponentCount(); ++i) {
         TComponent* c = dono->Components(i);

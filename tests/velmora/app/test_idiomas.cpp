@@ -22,6 +22,7 @@
 #include "velmora/scripting/FrmSource.h"
 #include "velmora/tools/QBuilder.h"
 #include "velmora/tools/SendMailOptions.h"
+#include "platform/i18n/ArquivoIdioma.h"
 #include "platform/i18n/ControladorIdioma.h"
 #include "platform/i18n/Idiomas.h"
 #include "platform/rtti/ClassInfo.h"
@@ -29,6 +30,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -186,4 +191,45 @@ TEST_F(Idiomas, OInglesTraduzCadaTextoDeCadaJanelaEOPortuguesVolta)
         w->hide();
     }
     EXPECT_EQ(i18n::Idiomas().TomaProblemas(), QStringList());
+}
+
+// A translator starts from the template: it holds every window, made at
+// start-up or when needed, and every text the shipped English file changes.
+TEST(ModeloIdioma, OModeloTemCadaJanelaECadaTextoQueOInglesTraduz)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", pasta.path());
+    env.insert("XDG_CONFIG_HOME", pasta.filePath("config"));
+    env.insert("XDG_DATA_HOME", pasta.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(pasta.path());
+    const QString modelo = pasta.filePath("modelo.lng");
+    p.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {"--language-template", modelo});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    i18n::ArquivoIdioma lido, ingles;
+    QStringList problemas;
+    ASSERT_TRUE(i18n::LeArquivoIdioma(modelo, lido, problemas)) << problemas.join(u'\n').toStdString();
+    ASSERT_TRUE(i18n::LeArquivoIdioma(QStringLiteral(VELMORA_SOURCE_DIR "/src/velmora/app/idiomas/English.lng"), ingles,
+                                      problemas))
+        << problemas.join(u'\n').toStdString();
+    EXPECT_EQ(lido.Id, 1046);
+    QStringList faltam;
+    for (auto s = ingles.Secoes.cbegin(); s != ingles.Secoes.cend(); ++s) {
+        if (s.key() == QLatin1String(i18n::SecaoConstantes)) continue;
+        if (!lido.Secoes.contains(s.key())) {
+            faltam << QStringLiteral("[%1]").arg(s.key());
+            continue;
+        }
+        QSet<QString> chaves;
+        for (const auto& [chave, texto] : lido.Secoes.value(s.key())) chaves.insert(chave);
+        for (const auto& [chave, texto] : s.value())
+            if (!chaves.contains(chave)) faltam << QStringLiteral("[%1] %2").arg(s.key(), chave);
+    }
+    EXPECT_TRUE(faltam.isEmpty()) << faltam.join(u'\n').toStdString();
 }

@@ -27,7 +27,19 @@
 #include "velmora/app/FormParametrosValores.h"
 #include "velmora/app/ImagemProduto.h"
 #include "velmora/app/LinhaComando.h"
+#include "velmora/dialogs/UAceitaData.h"
+#include "velmora/dialogs/UAceitaNumero.h"
+#include "velmora/dialogs/UAceitaTexto.h"
 #include "velmora/dialogs/UErro.h"
+#include "velmora/dialogs/UInformacao.h"
+#include "velmora/dialogs/UPergunta.h"
+#include "velmora/parameters/UParametrosAceita.h"
+#include "velmora/properties/BoxStrings.h"
+#include "velmora/scripting/FrmSource.h"
+#include "velmora/tools/QBuilder.h"
+#include "velmora/tools/SendMailOptions.h"
+#include "platform/report/engine/Pages.h"
+#include "platform/report/preview/Preview.h"
 #include "velmora/fields/BoxCampoNovo.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
@@ -424,6 +436,32 @@ int EscreveModeloIdioma(const QString& arquivo)
         if (i18n::TControladorIdioma::De(w))
             modelo.Secoes.insert(w->objectName(), i18n::ExtraiTextos(w, w == FormProjeto ? FormProjeto->Dono : nullptr));
     LiberaJanelas();
+    // The dialogs made when needed.
+    auto poe = [&modelo](QWidget* w, TComponent* dono = nullptr) {
+        modelo.Secoes.insert(dono ? dono->Name() : w->objectName(), i18n::ExtraiTextos(w, dono));
+    };
+    {
+        TBoxStrings strings;
+        TFormSendMailOptions correio;
+        TFormQBuilder consultas(nullptr);
+        TfrmSource fonte(nullptr);
+        TBoxAceitaData data;
+        TBoxAceitaNumero numero;
+        TBoxAceitaNomeDescricao nome;
+        TBoxAceitaDocumento documento;
+        TBoxAceitaCodigo codigo;
+        TBoxAceitaNumeroLote lote;
+        TBoxErro erro;
+        TBoxInformacao informacao;
+        TBoxPergunta pergunta(nullptr, true);
+        report::PreviewWindow previa(std::make_shared<report::PageStorage>());
+        for (QWidget* w : std::initializer_list<QWidget*>{&strings, &correio, &consultas, &fonte, &data, &numero, &nome,
+                                                          &documento, &codigo, &lote, &erro, &informacao, &pergunta,
+                                                          &previa})
+            poe(w);
+        TBoxParametros parametros(nullptr);
+        poe(parametros.Widget(), &parametros);
+    }
     modelo.Secoes.insert(QLatin1String(i18n::SecaoConstantes), {});
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(i18n::EscreveArquivoIdioma(modelo)) < 0) {
