@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -177,6 +178,9 @@ TEST_F(Idiomas, OInglesTraduzCadaTextoDeCadaJanelaEOPortuguesVolta)
         const QMap<QString, QString> portugues = mostra(w, 1046);
         ASSERT_TRUE(i18n::TControladorIdioma::De(w)) << "a window without a language controller";
         const QMap<QString, QString> ingles = mostra(w, 1033);
+        // Looked at by a person, not compared: longer English texts must still fit.
+        QDir().mkpath(QStringLiteral(VELMORA_BINARY_DIR "/screenshots/english"));
+        w->grab().save(QStringLiteral(VELMORA_BINARY_DIR "/screenshots/english/%1.png").arg(QLatin1String(j.nome)));
         QStringList iguais;
         for (auto it = portugues.cbegin(); it != portugues.cend(); ++it)
             if (ingles.value(it.key()) == it.value() && !Neutro(it.value())) iguais << it.key() + QStringLiteral(": ") + it.value();
