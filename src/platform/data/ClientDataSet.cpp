@@ -403,3 +403,9 @@ VCL_DEFINE_CLASS(TClientDataSet, TDataSet, [](ClassBuilder<TClientDataSet>& b) {
     b.Obj<&TClientDataSet::FieldDefs, &TClientDataSet::SetFieldDefs>("FieldDefs", VCL_CLASS_TYPE(TFieldDefs));
     b.Str<&TClientDataSet::FileName, &TClientDataSet::SetFileName>("FileName");
 })
+
+void TClientDataSet::SetUniDirectional(bool u)
+{
+    if (u) throw EDatabaseError(QStringLiteral("%1: a client dataset keeps every row; it cannot be unidirectional").arg(Name()));
+    TDataSet::SetUniDirectional(u);
+}

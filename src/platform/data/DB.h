@@ -334,6 +334,13 @@ public:
     virtual bool CanModify() const { return !readOnly_; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool r) { readOnly_ = r; }
+    // One way: the rows behind the current one are dropped as the dataset
+    // moves on, so a walk or an append of any length holds a row or two.
+    // Going back (First after the first move, Prior, a bookmark or Locate on
+    // a dropped row) is refused; Append skips the rows not read yet. Set
+    // while closed.
+    bool IsUniDirectional() const { return uniDirectional_; }
+    virtual void SetUniDirectional(bool u);
 
     // Controls.
     void DisableControls() { ++disableCount_; }
@@ -417,8 +424,11 @@ private:
     bool Matches(const QVariant* row) const;
     void RebuildView();
     bool ViewActive() const { return view_ != nullptr; }
-    size_t VisibleCount() const { return view_ ? view_->size() : rows_.size(); }
-    size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos; }
+    size_t VisibleCount() const { return view_ ? view_->size() : rowBase_ + rows_.size(); }
+    size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos - rowBase_; }
+    size_t FirstKept() const { return view_ ? 0 : rowBase_; }  // the first position whose row is still held
+    void DropPassedRows();
+    void CheckCanGoTo(size_t pos) const;
     bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
     QVariant* CurrentRow() const;
     void DoOpen();
@@ -440,6 +450,8 @@ private:
     TFields fields_;
     std::vector<Row> rows_;
     std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
+    bool uniDirectional_ = false;
+    size_t rowBase_ = 0;  // rows dropped from the front by a one-way walk
     int width_ = 0;
     bool sourceDone_ = true;
     size_t pos_ = 0;

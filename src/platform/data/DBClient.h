@@ -29,6 +29,8 @@ protected:
     void OpenSource() override;
     bool FetchRow(QVariant*) override { return false; }
     void BeforeCloseData() override;
+    // Its rows are its file's contents: none may be dropped.
+    void SetUniDirectional(bool u) override;
     void InitFieldDefs() override {}
 
 private:

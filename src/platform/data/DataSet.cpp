@@ -115,6 +115,7 @@ void TDataSet::DoOpen()
     } catch (...) {
         state_ = dsInactive;
         rows_.clear();
+        rowBase_ = 0;
         view_.reset();
         filterExpr_.reset();
         sourceDone_ = true;
@@ -139,6 +140,7 @@ void TDataSet::DoClose()
     modified_ = false;
     rows_.clear();
     rows_.shrink_to_fit();
+    rowBase_ = 0;
     view_.reset();
     editBuf_.clear();
     calcValues_.clear();
@@ -332,8 +334,32 @@ bool TDataSet::Matches(const QVariant* row) const
     return true;
 }
 
+void TDataSet::SetUniDirectional(bool u)
+{
+    if (u == uniDirectional_) return;
+    CheckInactive();
+    uniDirectional_ = u;
+}
+
+void TDataSet::CheckCanGoTo(size_t pos) const
+{
+    if (pos < FirstKept())
+        throw EDatabaseError(QStringLiteral("%1: Operation not allowed on a unidirectional dataset").arg(DescribeSelf()));
+}
+
+void TDataSet::DropPassedRows()
+{
+    if (!uniDirectional_ || view_ || state_ != dsBrowse || pos_ <= rowBase_) return;
+    const size_t passed = std::min(pos_ - rowBase_, rows_.size());
+    rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(passed));
+    rowBase_ += passed;
+}
+
 void TDataSet::RebuildView()
 {
+    // The rows a one-way walk dropped cannot be looked at again.
+    if (rowBase_ > 0)
+        throw EDatabaseError(QStringLiteral("%1: Operation not allowed on a unidirectional dataset").arg(DescribeSelf()));
     bool linked = masterLink_ && masterLink_->Active() && !masterFields_.isEmpty();
     if (!filterExpr_ && !linked) { view_.reset(); return; }
     view_ = std::make_unique<std::vector<uint32_t>>();
@@ -343,7 +369,7 @@ void TDataSet::RebuildView()
 
 QVariant* TDataSet::CurrentRow() const
 {
-    if (!Active() || pos_ >= VisibleCount()) return nullptr;
+    if (!Active() || pos_ >= VisibleCount() || pos_ < FirstKept()) return nullptr;
     return rows_[RowIndex(pos_)].get();
 }
 
@@ -441,6 +467,7 @@ void TDataSet::Scrolled(size_t newPos, bool bof, bool eof)
     pos_ = newPos;
     bof_ = bof;
     eof_ = eof;
+    DropPassedRows();
     CalculateFields();
     DataEvent(deDataSetScroll);
     DoEvent(AfterScroll);
@@ -450,6 +477,7 @@ void TDataSet::First()
 {
     CheckBrowseMode();
     CheckActive();
+    CheckCanGoTo(0);
     DoEvent(BeforeScroll);
     bool any = EnsureVisible(0);
     Scrolled(0, true, !any);
@@ -485,6 +513,7 @@ int TDataSet::MoveBy(int distance)
         size_t back = size_t(-int64_t(distance));
         if (back > pos_) { target = 0; bof = true; }
         else target = pos_ - back;
+        CheckCanGoTo(target);
         if (VisibleCount() == 0) eof = true;
     }
     Scrolled(target, bof, eof);
@@ -511,6 +540,7 @@ void TDataSet::SetRecNo(int n)
     if (n < 1) n = 1;
     DoEvent(BeforeScroll);
     size_t target = size_t(n - 1);
+    CheckCanGoTo(target);
     if (!EnsureVisible(target)) {
         size_t c = VisibleCount();
         target = c ? c - 1 : 0;
@@ -530,7 +560,7 @@ TBookmark TDataSet::GetBookmark() const { return CurrentRow(); }
 bool TDataSet::BookmarkValid(TBookmark b) const
 {
     if (!b || !Active()) return false;
-    for (size_t i = 0; i < VisibleCount(); ++i)
+    for (size_t i = FirstKept(); i < VisibleCount(); ++i)
         if (rows_[RowIndex(i)].get() == b) return true;
     return false;
 }
@@ -539,7 +569,7 @@ void TDataSet::GotoBookmark(TBookmark b)
 {
     CheckBrowseMode();
     CheckActive();
-    for (size_t i = 0; i < VisibleCount(); ++i)
+    for (size_t i = FirstKept(); i < VisibleCount(); ++i)
         if (rows_[RowIndex(i)].get() == b) {
             DoEvent(BeforeScroll);
             Scrolled(i, false, false);
@@ -575,6 +605,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariantList& values, TLoc
     CheckActive();
     std::vector<int> cols = FieldPositions(keyFields, this);
     if (size_t(values.size()) != cols.size()) throw EDatabaseError(QStringLiteral("%1: Locate needs one value per key field").arg(DescribeSelf()));
+    CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return false;
         const QVariant* row = rows_[RowIndex(i)].get();
@@ -596,6 +627,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& values, 
     int result = fieldDefs_->IndexOf(resultField);
     if (result < 0) throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(DescribeSelf(), resultField));
     if (size_t(values.size()) != cols.size()) return {};
+    CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return {};
         const QVariant* row = rows_[RowIndex(i)].get();
@@ -621,6 +653,7 @@ QVariant TDataSet::FieldValueAt(int recNo, TField* f)
     if (!Active() || !f || f->DataSet() != this || recNo < 1 || size_t(recNo) > VisibleCount()) return {};
     const size_t p = size_t(recNo - 1);
     if (p == pos_ && state_ != dsInsert) return f->Value();
+    if (p < FirstKept()) return {};
     const QVariant* row = rows_[RowIndex(p)].get();
     if (f->fieldNo_ >= 0) return row[f->fieldNo_];
     if (f->fieldKind_ == fkLookup) {

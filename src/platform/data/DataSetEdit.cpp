@@ -175,7 +175,21 @@ void TDataSet::Append()
     CheckCanModify();
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
-    FetchAll();
+    if (uniDirectional_ && !view_) {
+        // One way: the rows not read yet are skipped, and of those held only
+        // the current one stays, for a cancel to come back to.
+        if (!sourceDone_) {
+            sourceDone_ = true;
+            CloseSource();
+        }
+        if (rows_.size() > 1) {
+            const size_t drop = rows_.size() - 1;
+            rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(drop));
+            rowBase_ += drop;
+        }
+    } else {
+        FetchAll();
+    }
     BeginChange(dsInsert, rows_.size());
     pos_ = VisibleCount();
     try {
@@ -227,13 +241,14 @@ void TDataSet::Post()
             }
             if (visible) view_->insert(view_->begin() + std::ptrdiff_t(vpos), uint32_t(at));
             pos_ = visible ? vpos : std::min(pos_, view_->empty() ? 0 : view_->size() - 1);
-        } else pos_ = at;
+        } else pos_ = rowBase_ + at;
     }
     editBuf_.clear();
     modified_ = false;
     bof_ = false;
     eof_ = VisibleCount() == 0;
     SetState(dsBrowse);
+    DropPassedRows();
     CalculateFields();
     DataEvent(deDataSetChange);
     DoEvent(AfterPost);

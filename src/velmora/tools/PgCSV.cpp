@@ -2,8 +2,10 @@
 #include "CsvText.h"
 
 #include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
 
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -70,6 +72,12 @@ void TPgCSV::OpenTable()
 {
     if (!autoOpen_) return;
     Notify(BeforeOpenTable);
+    // A dataset opened here only for the copy goes one way: it holds a row at
+    // a time however long the file (a client dataset keeps all its rows).
+    if (!dataset_->Active() && dynamic_cast<TClientDataSet*>(dataset_) == nullptr) {
+        dataset_->SetUniDirectional(true);
+        umaVia_ = true;
+    }
     dataset_->Open();
     Notify(AfterOpenTable);
 }
@@ -79,8 +87,31 @@ void TPgCSV::CloseTable()
     if (!autoOpen_) return;
     Notify(BeforeCloseTable);
     dataset_->Close();
+    DesfazUmaVia();
     Notify(AfterCloseTable);
 }
+
+// A copy that stopped half-way closes the dataset it opened one way, which
+// would refuse the user's next step back; the dataset walks both ways again.
+void TPgCSV::DesfazUmaVia()
+{
+    if (!umaVia_) return;
+    umaVia_ = false;
+    if (!dataset_) return;
+    try {
+        if (dataset_->Active()) dataset_->Close();
+        dataset_->SetUniDirectional(false);
+    } catch (const std::exception&) {
+        // a close refused by the dataset's own handler leaves it as it is
+    }
+}
+
+namespace {
+struct DesfazAoSair {
+    std::function<void()> desfaz;
+    ~DesfazAoSair() { desfaz(); }
+};
+} // namespace
 
 void TPgCSV::FillRecord(const QStringList& values)
 {
@@ -141,6 +172,7 @@ void TPgCSV::CSVToDataset()
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
     LoadMap();
     fields_.assign(size_t(map_.size()), nullptr);
+    const DesfazAoSair guarda{[this] { DesfazUmaVia(); }};
     OpenTable();
     Notify(BeforeExport);
     {
@@ -193,6 +225,7 @@ void TPgCSV::DatasetToCSV()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
     }
+    const DesfazAoSair guarda{[this] { DesfazUmaVia(); }};
     OpenTable();
     Notify(BeforeImport);
     dataset_->First();

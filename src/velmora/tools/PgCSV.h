@@ -76,6 +76,7 @@ private:
     void LoadMap();
     void OpenTable();
     void CloseTable();
+    void DesfazUmaVia();
     void FillRecord(const QStringList& values);
 
     TDataSet* dataset_ = nullptr;
@@ -94,6 +95,8 @@ private:
     int bufferSize_ = 1024;
 
     bool stopped_ = false;
+
+    bool umaVia_ = false;  // the dataset was opened one way for the copy
     QStringList map_;  // the entries of the map, each cut to 255 characters
     std::vector<TField*> fields_;  // while reading: the field of each entry, once found
 };

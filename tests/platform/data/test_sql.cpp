@@ -276,6 +276,74 @@ TEST_P(Sql, RowsArriveOnDemand)
     EXPECT_EQ(q->RecordCount(), 600);
 }
 
+TEST_P(Sql, OneWayWalkAndAppendHoldOnlyTheCurrentRow)
+{
+    Exec("DELETE FROM clientes");
+    conn_->StartTransaction();
+    Owned<TZQuery> ins(new TZQuery(nullptr));
+    ins->SetConnection(conn_);
+    ins->SQL()->SetText("INSERT INTO clientes (codigo, nome) VALUES (:c, :n)");
+    for (int i = 1; i <= 300; ++i) {
+        ins->ParamByName("c")->SetAsInteger(i);
+        ins->ParamByName("n")->SetAsString(QString::number(i));
+        ins->ExecSQL();
+    }
+    conn_->Commit();
+    auto* q = new ProbeQuery(owner_.get());
+    q->SetConnection(conn_);
+    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    q->SetUniDirectional(true);
+    q->Open();
+    EXPECT_THROW(q->SetUniDirectional(false), EDatabaseError);  // not while open
+    q->First();  // nothing dropped yet: allowed
+    long long soma = 0;
+    size_t maisLinhas = 0;
+    while (!q->Eof()) {
+        soma += q->FieldByName("CODIGO")->AsInteger();
+        maisLinhas = std::max(maisLinhas, q->Loaded());
+        q->Next();
+    }
+    EXPECT_EQ(soma, 300LL * 301 / 2);
+    EXPECT_LE(maisLinhas, 2u);
+    EXPECT_EQ(q->RecNo(), 300);
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 300);
+    // Going back is refused, and leaves the dataset where it was.
+    EXPECT_THROW(q->First(), EDatabaseError);
+    EXPECT_THROW(q->Prior(), EDatabaseError);
+    EXPECT_THROW(q->Locate("CODIGO", {5}), EDatabaseError);
+    EXPECT_THROW(q->SetFiltered(true), EDatabaseError);
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 300);
+
+    // An import: rows appended one way are written, and none stays behind.
+    q->Close();
+    q->Open();
+    q->Next();
+    for (int i = 301; i <= 400; ++i) {
+        q->Append();
+        q->FieldByName("CODIGO")->SetAsInteger(i);
+        q->FieldByName("NOME")->SetAsString(QString::number(i));
+        q->Post();
+        EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), i);
+        ASSERT_LE(q->Loaded(), 1u);
+    }
+    // A cancelled append comes back to the last row posted.
+    q->Append();
+    q->FieldByName("CODIGO")->SetAsInteger(999);
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 400);
+    q->Close();
+    TZQuery* conta = Query("SELECT COUNT(*) AS n, MAX(codigo) AS m FROM clientes");
+    conta->Open();
+    EXPECT_EQ(conta->Fields()[0]->AsInteger(), 400);
+    EXPECT_EQ(conta->Fields()[1]->AsInteger(), 400);
+    // Closed again, the dataset walks both ways once more.
+    q->SetUniDirectional(false);
+    q->Open();
+    q->Last();
+    q->First();
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 1);
+}
+
 TEST_P(Sql, TransactionsRollBack)
 {
     conn_->StartTransaction();

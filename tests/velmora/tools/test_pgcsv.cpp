@@ -205,6 +205,9 @@ TEST_F(PgCSVTest, RecordErrorsStopTheReadOrGoOnAsTheHandlerAnswers)
         EXPECT_TRUE(e.Message().startsWith("Linha 2 de")) << e.Message().toStdString();
     }
     EXPECT_EQ(Rows("SELECT id, nome FROM pessoas"), QStringList{"1|Ana"});
+    // The table this read opened one way is closed again and walks both ways.
+    EXPECT_FALSE(table_->Active());
+    EXPECT_FALSE(table_->IsUniDirectional());
 
     struct Case { int answer; QStringList rows; std::vector<int> recNos; } cases[] = {
         {pgcsvAbort, {"1|Ana"}, {1}},
@@ -222,8 +225,14 @@ TEST_F(PgCSVTest, RecordErrorsStopTheReadOrGoOnAsTheHandlerAnswers)
             a[3] = c.answer;
         });
         int added = 0;
-        csv_->OnAddRecord.Assign("Mais", [&](QVariantList&) { ++added; });
+        bool umaVia = true;
+        csv_->OnAddRecord.Assign("Mais", [&](QVariantList&) {
+            ++added;
+            umaVia = umaVia && table_->IsUniDirectional();
+        });
         csv_->CSVToDataset();
+        EXPECT_TRUE(umaVia) << "an import holds a row at a time";
+        EXPECT_FALSE(table_->IsUniDirectional());
         EXPECT_EQ(Rows("SELECT id, nome FROM pessoas ORDER BY id"), c.rows);
         EXPECT_EQ(seen, c.recNos);
         EXPECT_TRUE(message.contains("Linha 2")) << message.toStdString();
