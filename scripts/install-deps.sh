@@ -24,6 +24,8 @@ PACKAGES=(
   # reference tools for component streams
   fp-compiler fp-units-fcl
   unzip  # the report tests read the parts of .xlsx files
+  # headless Writer: the report tests read exported RTF and HTML back as text
+  libreoffice-core-nogui libreoffice-writer-nogui
   xdg-utils  # xdg-email hands mail to the desktop's mail client
   sqlite3  # the build makes the demo database with its shell; the CSV benchmark's baseline
 )

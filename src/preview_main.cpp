@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             impressora.setOutputFileName(pdf);
         }
         try {
-            janela.PrintTo(impressora, 0, paginas->PageCount() - 1, 1);
+            report::PrintPagesTo(*paginas, impressora, 0, paginas->PageCount() - 1, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;

@@ -108,11 +108,18 @@ public:
     std::unique_ptr<report::PageStorage> Prepare(const report::PrepareOptions& options = {});
     // Prepares and shows the pages in the preview window.
     void Preview();
+    // Prepares and prints without the preview: through the print dialog when
+    // PrintDialog is on (page range, copies), else on the default printer.
+    // False when the user cancels; EReportError naming the report when
+    // preparing fails or no printer can take the pages.
+    bool Print();
     // The last pages prepared (what the preview shows); nullptr before.
     report::PageStorage* PreparedPages() const { return prepared_.get(); }
 
 private:
     void PageSizeChanged();
+    // Prepares with the progress window when ShowProgress asks for it; false when cancelled.
+    bool PrepareShown();
     std::shared_ptr<report::PageStorage> prepared_;
     std::unique_ptr<TRLMargins> margins_;
     std::unique_ptr<TRLPageSetup> pageSetup_;
@@ -172,4 +179,9 @@ namespace report {
 void RegisterReportClasses();
 // Shows prepared pages; set by the preview library (tests may replace it).
 extern std::function<void(TRLReport* report, std::shared_ptr<PageStorage> pages)> PreviewRoutine;
+// Registers the "RLReport" script library (Preview and Print on reports).
+// loadOnUses as for the other platform libraries.
+void RegisterReportScriptLibraries(bool loadOnUses);
+// Prints prepared pages (`ask`: through the print dialog); set by the preview library.
+extern std::function<bool(TRLReport* report, PageStorage& pages, bool ask)> PrintRoutine;
 } // namespace report

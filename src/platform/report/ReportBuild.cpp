@@ -12,6 +12,9 @@ namespace report {
 std::function<void(TRLReport*, std::shared_ptr<PageStorage>)> PreviewRoutine = [](TRLReport* r, std::shared_ptr<PageStorage> pages) {
     ShowPreview(std::move(pages), r->Title());
 };
+std::function<bool(TRLReport*, PageStorage&, bool)> PrintRoutine = [](TRLReport* r, PageStorage& pages, bool ask) {
+    return PrintPages(nullptr, pages, r->Name(), ask);
+};
 }
 
 namespace {
@@ -177,7 +180,7 @@ std::unique_ptr<report::PageStorage> TRLReport::Prepare(const report::PrepareOpt
     return pages;
 }
 
-void TRLReport::Preview()
+bool TRLReport::PrepareShown()
 {
     report::PrepareOptions options;
     std::unique_ptr<QProgressDialog> progress;
@@ -193,9 +196,23 @@ void TRLReport::Preview()
     }
     auto pages = Prepare(options);
     progress.reset();
-    if (!pages) return;
+    if (!pages) return false;
     prepared_ = std::move(pages);
+    return true;
+}
+
+void TRLReport::Preview()
+{
+    if (!PrepareShown()) return;
     if (report::PreviewRoutine) report::PreviewRoutine(this, prepared_);
+}
+
+bool TRLReport::Print()
+{
+    if (!PrepareShown()) return false;
+    if (!report::PrintRoutine) throw EReportError(QStringLiteral("%1: printing is not available").arg(Name()));
+    std::shared_ptr<report::PageStorage> keep = prepared_;
+    return report::PrintRoutine(this, *keep, PrintDialog());
 }
 
 void report::RegisterReportClasses()

@@ -218,9 +218,14 @@ public:
     void SetPen(TPen* p) { pen_->Assign(p); }
     TBrush* Brush() const { return brush_.get(); }
     void SetBrush(TBrush* b) { brush_->Assign(b); }
+    // The corners of a dkCustom drawing, one "x y" a line, stretched from
+    // 0,0 and the largest x and y over the bounds; without any, the frame prints.
+    TStrings* DrawData() const { return drawData_.get(); }
+    void SetDrawData(TStrings* s) { drawData_->Assign(s); }
     std::unique_ptr<report::Item> MakeItem(const TRLBuildContext& ctx) override;
     void Paint(QPainter& p) override;
 private:
+    std::unique_ptr<TStringList> drawData_;
     TRLDrawKind drawKind_ = dkRectangle;
     double angle_ = 0;
     std::unique_ptr<TPen> pen_;

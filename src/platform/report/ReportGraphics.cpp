@@ -3,6 +3,7 @@
 #include "platform/controls/Canvas.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <zint.h>
 
 // ----- pictures ---------------------------------------------------------------------------
@@ -69,12 +70,14 @@ std::unique_ptr<report::Item> TRLDBImage::MakeItem(const TRLBuildContext& ctx)
 VCL_DEFINE_CLASS(TRLDraw, TRLCustomControl, [](ClassBuilder<TRLDraw>& b) {
     b.Float<&TRLDraw::Angle, &TRLDraw::SetAngle>("Angle");
     b.Obj<&TRLDraw::Brush, &TRLDraw::SetBrush>("Brush", VCL_CLASS_TYPE(TBrush));
+    b.Obj<&TRLDraw::DrawData, &TRLDraw::SetDrawData>("DrawData", VCL_CLASS_TYPE(TStrings));
     b.Enum<&TRLDraw::DrawKind, &TRLDraw::SetDrawKind>("DrawKind", dkRectangle);
     b.Obj<&TRLDraw::Pen, &TRLDraw::SetPen>("Pen", VCL_CLASS_TYPE(TPen));
 })
 
-TRLDraw::TRLDraw(TComponent* owner) : TRLCustomControl(owner), pen_(new TPen), brush_(new TBrush)
+TRLDraw::TRLDraw(TComponent* owner) : TRLCustomControl(owner), drawData_(new TStringList), pen_(new TPen), brush_(new TBrush)
 {
+    drawData_->OnChange = [this] { Invalidate(); };
     controlStyle_.Exclude(csSetCaption);
     SetBounds(0, 0, 40, 40);
     pen_->OnChange = [this] { Invalidate(); };
@@ -83,6 +86,7 @@ TRLDraw::TRLDraw(TComponent* owner) : TRLCustomControl(owner), pen_(new TPen), b
 
 TRLDraw::~TRLDraw()
 {
+    drawData_->OnChange = nullptr;
     pen_->OnChange = nullptr;
     brush_->OnChange = nullptr;
 }
@@ -95,8 +99,18 @@ std::unique_ptr<report::Item> TRLDraw::MakeItem(const TRLBuildContext&)
     case dkTriangle: item->shape = report::ShapeKind::Triangle; break;
     case dkElipse: item->shape = report::ShapeKind::Ellipse; break;
     case dkArrow: item->shape = report::ShapeKind::Arrow; break;
-    // A custom drawing has no points of its own here; its frame is what prints.
-    case dkRectangle: case dkCustom: item->shape = report::ShapeKind::Rectangle; break;
+    case dkRectangle: item->shape = report::ShapeKind::Rectangle; break;
+    case dkCustom: {
+        const QStringList lines = drawData_->ToStringList();
+        const bool any = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return !l.trimmed().isEmpty(); });
+        if (any) {
+            item->shape = report::ShapeKind::Custom;
+            item->points = report::ParseDrawPoints(Name(), lines);
+        } else {
+            item->shape = report::ShapeKind::Rectangle;  // nothing drawn yet: the frame
+        }
+        break;
+    }
     }
     item->penColor = ToQColor(pen_->Color()).rgb();
     item->penWidth = pen_->Style() == psClear ? 0 : pen_->Width();
@@ -115,6 +129,15 @@ void TRLDraw::Paint(QPainter& p)
     case dkElipse: p.drawEllipse(r); break;
     case dkLine: p.drawLine(r.left(), r.center().y(), r.right(), r.center().y()); break;
     case dkTriangle: p.drawPolygon(QPolygon({QPoint(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()})); break;
+    case dkCustom:
+        // While designing, a drawing that does not read yet shows its frame.
+        try {
+            const auto points = report::FitDrawPoints(report::ParseDrawPoints(Name(), drawData_->ToStringList()), QRectF(r));
+            p.drawPolygon(points.data(), int(points.size()));
+        } catch (const EReportError&) {
+            p.drawRect(r);
+        }
+        break;
     default: p.drawRect(r);
     }
 }

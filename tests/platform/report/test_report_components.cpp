@@ -10,6 +10,9 @@
 #include "platform/streaming/TextForm.h"
 #include "support/QtGTest.h"
 
+#include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -285,4 +288,80 @@ TEST_F(ReportComponents, RichTextPrintsItsPlainTextAndPreviewShowsThePreparedPag
     const report::Page p = shown->PageAt(0);
     EXPECT_EQ(Texts(p), (QStringList{"Olá mundo\nsegunda", "Ação forte", "90 graus"}));
     EXPECT_EQ(p.items[2].angle, 90);
+}
+
+// A custom drawing is the polygon of its DrawData corners stretched over its
+// bounds: in the prepared page, in a PDF rendered back by poppler, as a
+// picture in HTML and RTF; the corners stream with the form, and a corner
+// that does not read is a message naming the drawing.
+TEST_F(ReportComponents, ACustomDrawingIsItsCornersStretchedOverItsBounds)
+{
+    TForm form(nullptr);
+    form.SetName("FormForma");
+    auto* r = Make<TRLReport>(&form, &form, "RLReport1");
+    TRLBand* detail = NewBand(form, r, "Detalhe", btDetail, 100);
+    auto* draw = Make<TRLDraw>(&form, detail, "Seta", {100, 10, 200, 80});
+    draw->SetDrawKind(dkCustom);
+    draw->DrawData()->SetText("0 0\n10 5\n\n0 10\n");  // a triangle pointing right
+    draw->Brush()->SetStyle(bsSolid);
+    draw->Brush()->SetColor(clBlack);
+    int n = 0;
+    r->OnNeedData = MethodRef("NeedData", [&](QVariantList& args) { args[1] = n++ == 0; });
+    auto pages = r->Prepare();
+    ASSERT_TRUE(pages);
+    const report::Page page = pages->PageAt(0);
+    auto shape = std::find_if(page.items.begin(), page.items.end(), [](const report::Primitive& p) { return p.source == "Seta"; });
+    ASSERT_NE(shape, page.items.end());
+    EXPECT_EQ(shape->kind, report::PrimitiveKind::Polygon);
+    const QRectF box = shape->rect;
+    EXPECT_EQ(box.size(), QSizeF(200, 80));
+    EXPECT_EQ(shape->points, (std::vector<QPointF>{box.topLeft(), QPointF(box.right(), box.center().y()), box.bottomLeft()}));
+
+    // PDF: ink inside the triangle, none in the corner it leaves out.
+    report::PdfFilter pdf;
+    pdf.Save(*pages, dir.filePath("seta.pdf"));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "96", "-png", "-singlefile", dir.filePath("seta.pdf"), dir.filePath("seta")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage shot(dir.filePath("seta.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_LT(qGray(shot.pixel((box.topLeft() + QPointF(60, 40)).toPoint())), 64);
+    EXPECT_GT(qGray(shot.pixel((box.topLeft() + QPointF(180, 8)).toPoint())), 200);
+
+    // HTML and RTF carry it as a picture where it stands.
+    report::HtmlFilter html;
+    html.Save(*pages, dir.filePath("seta.htm"));
+    QFile h(dir.filePath("seta.htm"));
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(h.readAll().contains(QStringLiteral("<img style=\"left:%1px;").arg(box.left() - 1.5, 0, 'f', 1).toUtf8()));
+    report::RtfFilter rtf;
+    rtf.Save(*pages, dir.filePath("seta.rtf"));
+    QFile t(dir.filePath("seta.rtf"));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll().count("\\pngblip"), 1);
+
+    const QByteArray file = streaming::WriteFormFile(&form);
+    const QByteArray text = streaming::ObjectsBinaryToText(file.mid(streaming::FormResourceDataOffset(file)));
+    const QByteArray corners = text.mid(text.indexOf("DrawData.Strings = ("), 120).simplified();
+    EXPECT_TRUE(corners.startsWith("DrawData.Strings = ( '0 0' '10 5' '' '0 10' )")) << text.constData();
+    TForm copy(nullptr);
+    streaming::ReadFormFile(file, &copy);
+    auto* again = As<TRLDraw>(copy.FindComponent("Seta"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->DrawData()->Equals(draw->DrawData()));
+    EXPECT_EQ(again->DrawKind(), dkCustom);
+
+    struct Bad { const char* data; const char* message; };
+    for (const Bad& b : {Bad{"0 0\n10 x", "Seta: DrawData line 2 is not a point \"x y\" (10 x)"},
+                         Bad{"0 0\n-1 4", "Seta: DrawData line 2 has a negative coordinate (-1 4)"},
+                         Bad{"5 5", "Seta: DrawData needs at least two points, it has 1"}}) {
+        draw->DrawData()->SetText(b.data);
+        n = 0;
+        try {
+            r->Prepare();
+            ADD_FAILURE() << "prepared " << b.data;
+        } catch (const EReportError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(b.message));
+        }
+    }
 }

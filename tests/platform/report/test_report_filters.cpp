@@ -1,14 +1,17 @@
 // Save filters over prepared pages, each file checked with a reader of its
 // own: poppler's pdfinfo/pdffonts/pdftotext, the .xlsx's XML, iconv for the
-// printer's code page, and the structure of HTML and RTF.
+// printer's code page, the structure of HTML and RTF, and LibreOffice reading
+// the HTML and RTF back as text.
 #include "ReportTestUtil.h"
 #include "platform/report/filters/SaveFilters.h"
 #include "support/QtGTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,29 @@ QByteArray RunBytes(const QString& program, const QStringList& args, const QByte
     p.closeWriteChannel();
     p.waitForFinished(30000);
     return p.readAllStandardOutput();
+}
+
+// LibreOffice converting a document headless, with a profile of its own;
+// the path of what it wrote. soffice comes with the install script; without
+// it the test fails rather than passing unchecked.
+QString OfficeConvert(const QString& document, const QString& format, const QString& ext, const QString& workDir)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString profile = QUrl::fromLocalFile(workDir + QStringLiteral("/lo-profile")).toString();
+    p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                                        workDir + QStringLiteral("/office"), document});
+    if (!p.waitForStarted(30000)) {
+        ADD_FAILURE() << "soffice does not start (scripts/install-deps.sh installs LibreOffice Writer): "
+                      << p.errorString().toStdString();
+        return {};
+    }
+    EXPECT_TRUE(p.waitForFinished(180000)) << "soffice did not finish";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QString made = workDir + QStringLiteral("/office/") + QFileInfo(document).completeBaseName() + ext;
+    EXPECT_TRUE(QFile::exists(made)) << "soffice wrote nothing for " << document.toStdString() << ": " << p.readAll().toStdString();
+    return made;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -191,6 +217,39 @@ TEST_F(ReportFilters, HtmlAndRtfPlaceEveryPageAndText)
     EXPECT_TRUE(t.contains("Item a\\u231?\\u227?o 100\\par}"));
     EXPECT_TRUE(t.contains("\\landscape"));
     EXPECT_TRUE(t.contains("\\posx"));
+}
+
+// An independent reader: LibreOffice Writer opens both files and its text has
+// the accents, the euro sign and the lines in the report's order.
+TEST_F(ReportFilters, LibreOfficeReadsTheRtfAndHtmlTextsInOrder)
+{
+    HtmlFilter html;
+    html.Save(*pages, Path("itens.htm"));
+    RtfFilter rtf;
+    rtf.Save(*pages, Path("itens.rtf"));
+    // Each page: the title, its detail lines, its page number.
+    QStringList expected;
+    for (int page = 1; page <= 4; ++page) {
+        expected << QStringLiteral("Itens € ação");
+        for (int id = 32 * (page - 1) + 1; id <= std::min(100, 32 * page); ++id) expected << QStringLiteral("Item ação %1").arg(id);
+        expected << QStringLiteral("Página %1/4").arg(page);
+    }
+    const QRegularExpression wanted(QStringLiteral("Itens € ação|Item ação \\d+|Página \\d+/\\d+"));
+    auto inOrder = [&](const QString& text) {
+        QStringList found;
+        for (auto it = wanted.globalMatch(text); it.hasNext();) found << it.next().captured();
+        return found;
+    };
+    // Writer's plain-text export leaves out what sits in frames, so the RTF
+    // (a frame per text) goes to PDF: laid out by Writer, read by poppler,
+    // which also counts the pages Writer made.
+    const QString rtfPdf = OfficeConvert(Path("itens.rtf"), QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral(".pdf"), out.path());
+    EXPECT_TRUE(RunTool("pdfinfo", {rtfPdf}).contains(QRegularExpression("Pages:\\s+4\\n")));
+    const QString rtfText = RunTool("pdftotext", {"-layout", rtfPdf, "-"});
+    EXPECT_EQ(inOrder(rtfText), expected) << rtfText.left(3000).toStdString();
+    const QString htmlTxt = OfficeConvert(Path("itens.htm"), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"), out.path());
+    const QString htmlText = QString::fromUtf8(ReadAll(htmlTxt));
+    EXPECT_EQ(inOrder(htmlText), expected) << htmlText.left(3000).toStdString();
 }
 
 TEST_F(ReportFilters, DotMatrixTextUsesTheGridTheFormFeedAndThePrinterCodePage)

@@ -196,6 +196,42 @@ QString SystemInfoItem::Text(PrintContext& ctx, bool& late)
 
 // ----- shapes ---------------------------------------------------------------------------
 
+std::vector<QPointF> ParseDrawPoints(const QString& owner, const QStringList& lines)
+{
+    std::vector<QPointF> points;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool okX = false, okY = false;
+        const double x = parts.size() == 2 ? parts[0].toDouble(&okX) : 0;
+        const double y = parts.size() == 2 ? parts[1].toDouble(&okY) : 0;
+        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y))
+            throw EReportError(QStringLiteral("%1: DrawData line %2 is not a point \"x y\" (%3)").arg(owner).arg(i + 1).arg(line));
+        if (x < 0 || y < 0)
+            throw EReportError(QStringLiteral("%1: DrawData line %2 has a negative coordinate (%3)").arg(owner).arg(i + 1).arg(line));
+        points.emplace_back(x, y);
+    }
+    if (points.size() < 2)
+        throw EReportError(QStringLiteral("%1: DrawData needs at least two points, it has %2").arg(owner).arg(points.size()));
+    return points;
+}
+
+std::vector<QPointF> FitDrawPoints(const std::vector<QPointF>& points, const QRectF& bounds)
+{
+    double maxX = 0, maxY = 0;
+    for (const QPointF& p : points) {
+        maxX = std::max(maxX, p.x());
+        maxY = std::max(maxY, p.y());
+    }
+    // A frame with no width (or height) keeps the points on the left (top) edge.
+    const double sx = maxX > 0 ? bounds.width() / maxX : 0, sy = maxY > 0 ? bounds.height() / maxY : 0;
+    std::vector<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points) out.emplace_back(bounds.left() + p.x() * sx, bounds.top() + p.y() * sy);
+    return out;
+}
+
 void ShapeItem::Print(PrintContext&, const QPointF& origin, double, Page& page)
 {
     Primitive p;
@@ -228,6 +264,10 @@ void ShapeItem::Print(PrintContext&, const QPointF& origin, double, Page& page)
                     QPointF(r.right(), y), QPointF(r.right() - head, y + head), QPointF(r.right() - head, y)};
         break;
     }
+    case ShapeKind::Custom:
+        p.kind = PrimitiveKind::Polygon;
+        p.points = FitDrawPoints(points, r);
+        break;
     }
     page.items.push_back(std::move(p));
 }

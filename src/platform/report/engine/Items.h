@@ -3,6 +3,8 @@
 // system value or an aggregate), shapes, pictures and barcodes.
 #include "Model.h"
 
+#include <QStringList>
+
 class TField;
 
 namespace report {
@@ -79,7 +81,16 @@ protected:
     QString Text(PrintContext& ctx, bool& late) override;
 };
 
-enum class ShapeKind { Rectangle, Line, Triangle, Ellipse, Arrow };
+enum class ShapeKind { Rectangle, Line, Triangle, Ellipse, Arrow, Custom };
+
+// The corners of a custom drawing, one a line as "x y" (a point for decimals,
+// blanks between): "0 0", "100 0", "50 80". The drawing's own frame runs from
+// 0,0 to its largest x and y, and is stretched over the component's bounds.
+// Blank lines are skipped; throws EReportError naming `owner` for a line that
+// is not two numbers, a negative coordinate, or fewer than two corners.
+std::vector<QPointF> ParseDrawPoints(const QString& owner, const QStringList& lines);
+// The corners fitted into `bounds` as that frame says.
+std::vector<QPointF> FitDrawPoints(const std::vector<QPointF>& points, const QRectF& bounds);
 
 class ShapeItem : public Item {
 public:
@@ -89,6 +100,7 @@ public:
     QRgb brushColor = qRgb(255, 255, 255);
     bool filled = false;
     double angle = 0;  // of a line or an arrow, degrees
+    std::vector<QPointF> points;  // a custom drawing's corners, in its own frame
     void Print(PrintContext& ctx, const QPointF& origin, double bandHeight, Page& page) override;
 };
 

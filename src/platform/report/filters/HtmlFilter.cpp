@@ -57,6 +57,14 @@ void HtmlFilter::Write(const PageStorage& pages, int first, int last, QIODevice&
                 s << "<img style=\"" << Box(x.rect) << "\" alt=\"\" src=\"data:image/png;base64,"
                   << QString::fromLatin1(x.image.toBase64()) << "\">\n";
                 break;
+            case PrimitiveKind::Polygon: {
+                // CSS 2 draws no polygons: they go as pictures.
+                if (x.points.size() < 2) break;
+                const ShapePicture pic = DrawShape(x);
+                s << "<img style=\"" << Box(pic.rect) << "\" alt=\"\" src=\"data:image/png;base64,"
+                  << QString::fromLatin1(pic.png.toBase64()) << "\">\n";
+                break;
+            }
             case PrimitiveKind::Line: {
                 if (x.points.size() != 2) break;
                 // Lines as thin boxes: CSS 2 has no slanted lines, so those keep their extent.

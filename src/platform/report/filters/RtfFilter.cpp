@@ -1,6 +1,6 @@
 // Rich text with every text in a frame placed on the page (posx/posy), which
-// word processors keep where the report put it. Pictures go in frames too;
-// lines and boxes are left out.
+// word processors keep where the report put it. Pictures go in frames too,
+// and so do polygons (drawn as pictures); lines and boxes are left out.
 #include "SaveFilters.h"
 
 #include <QHash>
@@ -52,7 +52,15 @@ void RtfFilter::Write(const PageStorage& pages, int first, int last, QIODevice& 
     for (int i = first; i <= last; ++i) {
         const Page page = i == first ? firstPage : pages.PageAt(i);
         if (i > first) body += "\\pard\\plain\\fs2\\page\\par\n";
-        for (const Primitive& x : page.items) {
+        for (const Primitive& shown : page.items) {
+            Primitive drawn;
+            if (shown.kind == PrimitiveKind::Polygon && shown.points.size() >= 2) {
+                const ShapePicture pic = DrawShape(shown);
+                drawn.kind = PrimitiveKind::Image;
+                drawn.rect = pic.rect;
+                drawn.image = pic.png;
+            }
+            const Primitive& x = drawn.kind == PrimitiveKind::Image ? drawn : shown;
             if (x.kind != PrimitiveKind::Text && x.kind != PrimitiveKind::Image) continue;
             body += "{\\pard\\pvpg\\phpg\\posx" + QByteArray::number(Twips(x.rect.left())) + "\\posy" +
                     QByteArray::number(Twips(x.rect.top())) + "\\absw" + QByteArray::number(std::max(1, Twips(x.rect.width()))) +

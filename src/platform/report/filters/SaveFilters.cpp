@@ -1,12 +1,18 @@
 // The list of save filters and the write-then-rename every filter shares.
 #include "SaveFilters.h"
+#include "platform/report/engine/PagePainter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -17,6 +23,29 @@ std::vector<SaveFilter*>& List()
     return list;
 }
 } // namespace
+
+ShapePicture DrawShape(const Primitive& shape, double scale)
+{
+    const QPolygonF corners(QList<QPointF>(shape.points.begin(), shape.points.end()));
+    const double edge = std::max(0.0, shape.penWidth) / 2 + 1;
+    ShapePicture out;
+    out.rect = corners.boundingRect().adjusted(-edge, -edge, edge, edge);
+    QImage img(std::max(1, int(std::ceil(out.rect.width() * scale))), std::max(1, int(std::ceil(out.rect.height() * scale))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.scale(scale, scale);
+        p.translate(-out.rect.topLeft());
+        Page page;
+        page.items.push_back(shape);
+        PaintPage(p, page);
+    }
+    QBuffer buffer(&out.png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return out;
+}
 
 SaveFilter::SaveFilter(QString display, QString ext) : displayName(std::move(display)), defaultExt(std::move(ext))
 {

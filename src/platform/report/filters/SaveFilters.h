@@ -38,6 +38,15 @@ protected:
     QString Who() const;
 };
 
+// A polygon as a transparent picture, for formats that cannot draw one
+// themselves: the PNG (at `scale` picture pixels per page pixel) and the page
+// rectangle it covers, pen included.
+struct ShapePicture {
+    QByteArray png;
+    QRectF rect;
+};
+ShapePicture DrawShape(const Primitive& shape, double scale = 2);
+
 // The registered filters, oldest first.
 const std::vector<SaveFilter*>& SaveFilters();
 // The first registered filter with this default extension (".pdf"), case ignored.

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -253,18 +254,25 @@ bool PreviewWindow::Find(const QString& text)
     return false;
 }
 
-void PreviewWindow::PrintTo(QPrinter& printer, int first, int last, int copies)
+void PrintPagesTo(const PageStorage& pages, QPrinter& printer, int first, int last, int copies)
 {
     first = std::max(0, first);
-    last = std::min(last, pages_.PageCount() - 1);
+    last = std::min(last, pages.PageCount() - 1);
+    if (first > last) return;
+    // The first page's size goes to the printer before it starts, so a PDF's first page has it too.
+    const Page firstPage = pages.PageAt(first);
+    printer.setPageSize(QPageSize(QSizeF(firstPage.widthMm, firstPage.heightMm), QPageSize::Millimeter));
+    printer.setPageOrientation(QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer)) throw EReportError(QStringLiteral("The printer %1 cannot start.").arg(printer.printerName()));
     bool firstSheet = true;
     for (int copy = 0; copy < std::max(1, copies); ++copy)
         for (int i = first; i <= last; ++i) {
-            const Page page = pages_.PageAt(i);
-            printer.setPageSize(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter));
-            if (!firstSheet && !printer.newPage()) throw EReportError(QStringLiteral("The printer refused page %1.").arg(i + 1));
+            const Page page = i == first ? firstPage : pages.PageAt(i);
+            if (!firstSheet) {
+                printer.setPageSize(QPageSize(QSizeF(page.widthMm, page.heightMm), QPageSize::Millimeter));
+                if (!printer.newPage()) throw EReportError(QStringLiteral("The printer refused page %1.").arg(i + 1));
+            }
             firstSheet = false;
             // The page fills the paper from its corner; printers' own margins are not ours.
             painter.save();
@@ -277,27 +285,49 @@ void PreviewWindow::PrintTo(QPrinter& printer, int first, int last, int copies)
     painter.end();
 }
 
+namespace {
+// A printer the pages can go to: a file chosen for PDF output, or an
+// installed printer. Without one, the message names the report.
+void CheckPrinter(const QPrinter& printer, const QString& name)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
+            throw EReportError(QStringLiteral("%1: there is no printer to print on (none is installed)").arg(name));
+        return;
+    }
+    if (!printer.isValid() || QPrinterInfo::printerInfo(printer.printerName()).isNull())
+        throw EReportError(QStringLiteral("%1: the printer \"%2\" is not available").arg(name, printer.printerName()));
+}
+} // namespace
+
+bool PrintPages(QWidget* parent, const PageStorage& pages, const QString& name, bool ask, int currentPage)
+{
+    if (pages.PageCount() == 0) throw EReportError(QStringLiteral("%1: there are no pages to print").arg(name));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(pages.Title().isEmpty() ? name : pages.Title());
+    printer.setFromTo(1, pages.PageCount());
+    if (ask && !PrintDialogRoutine(parent, printer, pages.PageCount())) return false;
+    CheckPrinter(printer, name);
+    int first = 0, last = pages.PageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        last = printer.toPage() > 0 ? printer.toPage() - 1 : last;
+        if (first > last || first >= pages.PageCount())
+            throw EReportError(QStringLiteral("%1: pages %2 to %3 are not in the report (it has %4)")
+                                   .arg(name).arg(printer.fromPage()).arg(printer.toPage()).arg(pages.PageCount()));
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = std::clamp(currentPage, 0, pages.PageCount() - 1);
+    }
+    // Copies the driver makes itself are not repeated here.
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    PrintPagesTo(pages, printer, first, last, copies);
+    return true;
+}
+
 void PreviewWindow::Print()
 {
-    try {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setFullPage(true);
-        printer.setDocName(pages_.Title());
-        printer.setFromTo(1, pages_.PageCount());
-        if (!PrintDialogRoutine(this, printer, pages_.PageCount())) return;
-        int first = 0, last = pages_.PageCount() - 1;
-        if (printer.printRange() == QPrinter::PageRange) {
-            first = printer.fromPage() - 1;
-            last = printer.toPage() - 1;
-        } else if (printer.printRange() == QPrinter::CurrentPage) {
-            first = last = page_;
-        }
-        // Copies the driver makes itself are not repeated here.
-        const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
-        PrintTo(printer, first, last, copies);
-    } catch (const Exception& e) {
-        PreviewErrorRoutine(this, e.Message());
-    }
+    Guarded([this] { PrintPages(this, pages_, pages_.Title(), true, page_); });
 }
 
 void PreviewWindow::Save()

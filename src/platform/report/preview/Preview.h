@@ -54,8 +54,6 @@ public:
     // find; wraps around; false when nowhere.
     bool Find(const QString& text);
     QRectF FoundRect() const { return found_; }
-    // Prints pages first..last (0-based) on `printer` `copies` times.
-    void PrintTo(QPrinter& printer, int first, int last, int copies);
     void Print();
     void Save();
     PageStorage& Pages() { return pages_; }
@@ -85,5 +83,14 @@ private:
 
 // Shows the pages: modal or not as the settings say.
 void ShowPreview(std::shared_ptr<PageStorage> pages, const QString& title);
+
+// Prints pages first..last (0-based) on `printer` `copies` times, each page
+// filling the paper from its corner.
+void PrintPagesTo(const PageStorage& pages, QPrinter& printer, int first, int last, int copies);
+// Prints on the printer the user picks in the print dialog (page range,
+// copies), or on the default printer when `ask` is off. `name` names the
+// report in messages; `currentPage` is what "current page" means (0-based).
+// False when the user cancels; EReportError when no printer can take the pages.
+bool PrintPages(QWidget* parent, const PageStorage& pages, const QString& name, bool ask, int currentPage = 0);
 
 } // namespace report

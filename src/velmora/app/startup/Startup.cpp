@@ -129,11 +129,12 @@ void RegistraBibliotecasScript()
     feito = true;
     controls::RegisterControlScriptLibraries(false);
     data::RegisterDataScriptLibraries(false);
+    report::RegisterReportScriptLibraries(false);
     // Units a form script may name whose classes it reaches through their
     // published properties, or whose routines other libraries provide: the
     // uses clause accepts them all.
     for (const char* unidade :
-         {"RLReport", "AppEvnts", "ComStrs", "dbcgrids", "DBCtrls", "Printers", "VarUtils", "MidConst", "Midas",
+         {"AppEvnts", "ComStrs", "dbcgrids", "DBCtrls", "Printers", "VarUtils", "MidConst", "Midas",
           "ShellAPI", "DBGrids", "Mapi", "RLParser", "cDateTime",
           "PgCSV", "RLUtils", "RLFeedBack", "RLFilters", "RLFindDialog", "RLMetaFile", "RLPreview", "RLPreviewForm",
           "RLPrintDialog", "RLPrinters", "RLSaveDialog", "RLTypes", "Outline"})
