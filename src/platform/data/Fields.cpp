@@ -6,6 +6,7 @@
 #include "platform/rtti/PropAccess.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -13,7 +14,15 @@ namespace {
 // Display formats as the platform writes them ("0.00", "#,##0.00", "dd/mm/yyyy").
 QString FormatFloat(const QString& format, double v)
 {
-    if (format.isEmpty()) return QString::number(v, 'g', 15);
+    if (format.isEmpty()) {
+        // As QString::number(v, 'g', 15) writes it (printf's %.15g),
+        // without its slow exact-precision path: exports format every number.
+        if (v == 0) return QStringLiteral("0");  // Qt writes no sign on a negative zero
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        if (r.ec == std::errc()) return QString::fromLatin1(buf, int(r.ptr - buf));
+        return QString::number(v, 'g', 15);
+    }
     QString section = format.section(u';', v < 0 && format.contains(u';') ? 1 : 0, v < 0 && format.contains(u';') ? 1 : 0);
     if (v < 0 && format.contains(u';')) v = -v;
     int first = -1, last = -1;

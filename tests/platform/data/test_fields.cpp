@@ -2,6 +2,8 @@
 // and persistent fields streamed with the form that owns them.
 #include "DataTestUtil.h"
 
+#include <limits>
+
 #include "platform/data/ZDataset.h"
 #include "platform/rtti/PropAccess.h"
 #include "platform/streaming/Reader.h"
@@ -107,6 +109,15 @@ TEST(Fields, AccessorsConvertAndFormat)
     ds->FieldByName("NOME")->SetDisplayLabel("Nome do cliente");
     EXPECT_EQ(ds->FieldByName("NOME")->DisplayName(), "Nome do cliente");
     EXPECT_EQ(ds->FieldByName("NOME")->DisplayWidth(), 20);
+
+    // A number's text is what QString::number(v, 'g', 15) gives.
+    ds->Edit();
+    for (double v : {0.1, 1.0 / 3, -2.5, 1e20, 1e21, 123456789012345678.0, 1e-5, 0.000123, 5e-324, 1.7976931348623157e308,
+                     -0.0, 100.0, 99999999999999.9, std::numeric_limits<double>::infinity()}) {
+        saldo->SetAsFloat(v);
+        EXPECT_EQ(saldo->AsString(), QString::number(v, 'g', 15)) << v;
+    }
+    ds->Cancel();
 }
 
 TEST(Fields, SmallIntegerRangesAreChecked)
