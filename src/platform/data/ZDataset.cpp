@@ -355,9 +355,10 @@ QString TZAbstractRODataset::UpdateTable() const
     // A single-table SELECT names its table after FROM.
     static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+((?:"[^"]+"|`[^`]+`|[\w$]+)(?:\.(?:"[^"]+"|`[^`]+`|[\w$]+))?)\s*(?:$|where|order|group|having|limit|;|as\s+\w+\s*(?:$|where|order)|\w+\s*(?:$|where|order)))"),
                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression several(QStringLiteral(R"(\bjoin\b|\bunion\b|,\s*[\w"`]+\s*(?:where|$))"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QString text = SQL()->Text().simplified();
-    if (text.contains(QRegularExpression(QStringLiteral(R"(\bjoin\b|\bunion\b|,\s*[\w"`]+\s*(?:where|$))"), QRegularExpression::CaseInsensitiveOption)))
-        return {};
+    if (text.contains(several)) return {};
     auto m = from.match(text);
     if (!m.hasMatch()) return {};
     QString t = m.captured(1);

@@ -155,6 +155,12 @@ void AppendValue(QString& line, const QString& value, QChar separator, QChar del
 
 bool ParseNumber(const QString& text, double& out)
 {
+    bool ok = false;
+    // Most numbers carry no comma: read them as they are.
+    if (!text.contains(u',')) {
+        out = text.trimmed().toDouble(&ok);
+        return ok;
+    }
     QString t = text.trimmed();
     if (t.isEmpty()) return false;
     const qsizetype comma = t.lastIndexOf(u','), dot = t.lastIndexOf(u'.');
@@ -167,7 +173,6 @@ bool ParseNumber(const QString& text, double& out)
         if (t.count(u',') > 1) return false;
         t.replace(u',', u'.');
     }
-    bool ok = false;
     out = t.toDouble(&ok);
     return ok;
 }

@@ -116,12 +116,14 @@ struct DesfazAoSair {
 void TPgCSV::FillRecord(const QStringList& values)
 {
     for (int k = 0; k < map_.size(); ++k) {
-        const QString& entry = map_[k];
-        const QString name = entry.startsWith(QChar(fieldIndicator_)) ? entry.mid(1) : entry;
-        if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
         // Each field is looked up once per operation; an unknown name fails each record.
         TField*& f = fields_[size_t(k)];
-        if (!f) f = dataset_->FieldByName(name);
+        if (!f) {
+            const QString& entry = map_[k];
+            const QString name = entry.startsWith(QChar(fieldIndicator_)) ? entry.mid(1) : entry;
+            if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
+            f = dataset_->FieldByName(name);
+        }
         const QString value = k < values.size() ? values[k] : QString();
         switch (f->DataType()) {
         case ftInteger: {
@@ -241,6 +243,7 @@ void TPgCSV::DatasetToCSV()
         if (map_[k].startsWith(QChar(fieldIndicator_))) fields[size_t(k)] = dataset_->FieldByName(map_[k].mid(1));
     const qsizetype limit = qMax(bufferSize_, 1);
     QByteArray out;
+    out.reserve(qMin<qsizetype>(limit, 1 << 22) + 4096);
     auto flush = [&] {
         if (!out.isEmpty() && file.write(out) != out.size())
             throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
