@@ -124,16 +124,33 @@ protected:
     int showing_ = 0;
 };
 
-// Rich text held as the field's text; the editor shows it formatted when it is HTML.
+// Rich text held in the field as RTF, shown formatted; what the user edits
+// goes back as RTF. A field holding plain text (or RTF too damaged to read)
+// is shown as it is and stays plain unless the user formats it. Ctrl+B,
+// Ctrl+I and Ctrl+U switch bold, italic and underline.
 class TDBRichEdit : public TDBMemo {
     VCL_DECLARE_CLASS(TDBRichEdit)
 public:
     explicit TDBRichEdit(TComponent* owner);
+    ~TDBRichEdit() override;
+    // Shows and stores the field as plain text, never as RTF.
     bool PlainText() const { return plainText_; }
-    void SetPlainText(bool v) { plainText_ = v; }
+    void SetPlainText(bool v);
+    // Whether the field's text is shown formatted now.
+    bool ShowingRich() const { return rich_; }
+    void KeyDown(int& key, TShiftState shift) override;
+
+protected:
+    void InitWidget(QWidget* w) override;
 
 private:
+    void RichDataChanged();
+    void RichUpdateData();
+    void ShowValue();
+    QString value_;  // the field's text as last shown
     bool plainText_ = false;
+    bool rich_ = false;
+    bool wasPlain_ = false;
 };
 
 class TDBCheckBox : public TCheckBox {
