@@ -259,7 +259,9 @@ private:
 };
 
 // Lookup lists: the field holds KeyField's value of a row of ListSource; the
-// control shows that row's ListField.
+// control shows that row's ListField. ListField may name several fields
+// separated by ';': the first is the row's text, and the combo's drop-down
+// shows them all as columns.
 class TDBLookupControl {
 public:
     virtual ~TDBLookupControl();
@@ -272,6 +274,8 @@ public:
     // The keys and texts of the list's rows, in order.
     const QVariantList& Keys() const { return keys_; }
     const QStringList& Texts() const { return texts_; }
+    // Every list field's text for each row when ListField names more than one; else empty.
+    const QList<QStringList>& Rows() const { return rows_; }
     int IndexOfKey(const QVariant& key) const;
     // The key of the row shown (the field's value when the control has one).
     QVariant KeyValue() const { return keyValue_; }
@@ -307,6 +311,7 @@ private:
     QString keyField_, listField_;
     QVariantList keys_;
     QStringList texts_;
+    QList<QStringList> rows_;
     QVariant keyValue_;
     int showing_ = 0;
 };
@@ -321,8 +326,17 @@ public:
 
 protected:
     dbcontrols::FieldLink& KeyLink() override { return link_; }
-    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowTexts(const QStringList& texts) override
+    {
+        Items()->SetStrings(texts);
+        ShowColumns();
+    }
     void ShowIndex(int index) override { SetItemIndex(index); }
+    void InitWidget(QWidget* w) override;
+
+private:
+    // The other list fields as more columns of the drop-down.
+    void ShowColumns();
 };
 
 class TDBLookupListBox : public TListBox, public TDBLookupControl {

@@ -6,7 +6,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 
 using dbcontrols::PublishWith;
 
@@ -73,17 +78,27 @@ void TDBLookupControl::ListChanged()
 {
     keys_.clear();
     texts_.clear();
+    rows_.clear();
     TDataSet* ds = listLink_.DataSet();
     TField* kf = ds && ds->Active() ? ds->FindField(keyField_) : nullptr;
     if (kf) {
-        TField* lf = ds->FindField(listField_.section(u';', 0, 0).trimmed());
-        if (!lf) lf = kf;
+        std::vector<TField*> shown;
+        for (const QString& name : listField_.split(u';', Qt::SkipEmptyParts))
+            if (TField* f = ds->FindField(name.trimmed())) shown.push_back(f);
+        if (shown.empty()) shown.push_back(kf);
         // Read through the rows without moving the list's record.
         while (ds->FetchMoreRecords(4096) > 0) {}
         const int n = ds->FetchedRecordCount();
         for (int i = 1; i <= n; ++i) {
             keys_ << ds->FieldValueAt(i, kf);
-            texts_ << ds->FieldValueAt(i, lf).toString();
+            if (shown.size() == 1) {
+                texts_ << shown[0]->DisplayTextOf(ds->FieldValueAt(i, shown[0]));
+                continue;
+            }
+            QStringList row;
+            for (TField* f : shown) row << f->DisplayTextOf(ds->FieldValueAt(i, f));
+            texts_ << row.first();
+            rows_ << row;
         }
     }
     ++showing_;
@@ -140,6 +155,49 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TComboBox(owner)
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+void TDBLookupComboBox::InitWidget(QWidget* w)
+{
+    TComboBox::InitWidget(w);
+    ShowColumns();
+}
+
+void TDBLookupComboBox::ShowColumns()
+{
+    auto* combo = static_cast<QComboBox*>(widget_.data());
+    auto* model = combo ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
+    if (!model) return;
+    const QList<QStringList>& rows = Rows();
+    const int columns = rows.isEmpty() ? 1 : int(rows.first().size());
+    model->setColumnCount(columns);
+    auto* table = qobject_cast<QTableView*>(combo->view());
+    if (columns == 1) {
+        if (table) table->setMinimumWidth(0);
+        return;
+    }
+    for (int r = 0; r < rows.size() && r < model->rowCount(); ++r)
+        for (int c = 1; c < columns; ++c) {
+            auto* item = new QStandardItem(rows[r].value(c));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            model->setItem(r, c, item);
+        }
+    if (!table) {
+        table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->verticalHeader()->setDefaultSectionSize(QFontMetrics(combo->font()).height() + 4);
+        combo->setView(table);
+    }
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columns; ++c) width += table->columnWidth(c);
+    table->setMinimumWidth(width);
+}
 
 void TDBLookupComboBox::Click()
 {
