@@ -94,6 +94,7 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
         s->SetDataSource(query);
         s->SetYValuesSource(QStringLiteral("SALDO"));
         s->SetSeriesColor(clRed);
+        s->Marks()->SetVisible(true);
         chart->Title()->Text()->SetStrings({QStringLiteral("Saldos")});
         chart->LeftAxis()->SetTitle(QStringLiteral("R$"));
     }
@@ -112,6 +113,7 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
     if (auto* chart = As<TCustomChart>(read)) {
         ASSERT_EQ(chart->SeriesCount(), 1) << "the series comes back inside its chart";
         EXPECT_EQ(chart->Series(0)->DataSource(), copy.FindComponent(QStringLiteral("Clientes")));
+        EXPECT_TRUE(chart->Series(0)->Marks()->Visible());
     }
     if (auto* g = As<TDBGrid>(read)) {
         ASSERT_EQ(g->Columns()->Count(), 2);
