@@ -181,7 +181,7 @@ public:
     void SetLeftAxis(TChartAxis* a) { leftAxis_->Assign(a); }
     TChartAxis* BottomAxis() const { return bottomAxis_.get(); }
     void SetBottomAxis(TChartAxis* a) { bottomAxis_->Assign(a); }
-    // Drawn with depth: what the chart shows casts a shadow.
+    // Drawn with depth: a chart with bars, areas or a pie casts a shadow.
     bool View3D() const { return view3D_; }
     void SetView3D(bool v) { view3D_ = v; Rebuild(); }
     TColor BackColor() const { return backColor_; }

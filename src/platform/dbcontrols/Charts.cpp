@@ -416,8 +416,14 @@ void TCustomChart::Rebuild()
     auto* chart = new QChart;
     chart->setTitle(title_->Visible() ? title_->Caption() : QString());
     chart->setBackgroundBrush(ToQColor(backColor_));
-    // With depth the view paints the back colour and the chart's shadow itself.
-    if (view3D_) chart->setBackgroundVisible(false);
+    // Depth is for the shapes that read as solid (bars, areas, pie slices); a
+    // chart of lines and points stays flat. The view then paints the back
+    // colour and the chart's shadow itself.
+    bool depth = false;
+    for (const TChartSeries* s : series_)
+        depth = depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
+                          s->SeriesKind() != TChartSeries::Kind::Point);
+    if (depth) chart->setBackgroundVisible(false);
     chart->legend()->setVisible(legend_->Visible());
     const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
     chart->legend()->setAlignment(where[int(legend_->Alignment())]);
@@ -521,7 +527,7 @@ void TCustomChart::Rebuild()
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;
-    static_cast<ChartView*>(view)->SetDepth(view3D_);
+    static_cast<ChartView*>(view)->SetDepth(depth);
     --building_;
 }
 
