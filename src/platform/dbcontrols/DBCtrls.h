@@ -260,8 +260,8 @@ private:
 
 // Lookup lists: the field holds KeyField's value of a row of ListSource; the
 // control shows that row's ListField. ListField may name several fields
-// separated by ';': the first is the row's text, and the combo's drop-down
-// shows them all as columns.
+// separated by ';': the first is the row's text, and the list box and the
+// combo's drop-down show them all as columns.
 class TDBLookupControl {
 public:
     virtual ~TDBLookupControl();
@@ -349,6 +349,15 @@ public:
 
 protected:
     dbcontrols::FieldLink& KeyLink() override { return link_; }
-    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowTexts(const QStringList& texts) override
+    {
+        Items()->SetStrings(texts);
+        ShowColumns();
+    }
     void ShowIndex(int index) override { SetItemIndex(index); }
+    void InitWidget(QWidget* w) override;
+
+private:
+    // The other list fields as more columns beside each row's text.
+    void ShowColumns();
 };

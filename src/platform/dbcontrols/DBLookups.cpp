@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -221,6 +223,75 @@ TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TListBox(owner)
 }
 
 TDBLookupListBox::~TDBLookupListBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+namespace {
+constexpr int kColumnsRole = Qt::UserRole + 41;  // a row's texts, one per list field
+
+// Draws a row of a lookup list as its fields side by side, each column as
+// wide as its widest text.
+class ColumnsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::vector<int> widths;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStringList texts = index.data(kColumnsRole).toStringList();
+        if (texts.isEmpty()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        const QPalette::ColorRole role = opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        p->save();
+        p->setFont(opt.font);
+        int x = opt.rect.left() + 3;
+        for (int c = 0; c < texts.size(); ++c) {
+            const int width = c < int(widths.size()) ? widths[size_t(c)] : 60;
+            const QRect cell(x, opt.rect.top(), width - 6, opt.rect.height());
+            style->drawItemText(p, cell, Qt::AlignLeft | Qt::AlignVCenter, opt.palette, true,
+                                opt.fontMetrics.elidedText(texts[c], Qt::ElideRight, cell.width()), role);
+            x += width;
+        }
+        p->restore();
+    }
+};
+} // namespace
+
+void TDBLookupListBox::InitWidget(QWidget* w)
+{
+    TListBox::InitWidget(w);
+    ShowColumns();
+}
+
+void TDBLookupListBox::ShowColumns()
+{
+    auto* list = static_cast<QListWidget*>(widget_.data());
+    if (!list) return;
+    auto* delegate = dynamic_cast<ColumnsDelegate*>(list->itemDelegate());
+    const QList<QStringList>& rows = Rows();
+    if (rows.isEmpty()) {
+        if (delegate) delegate->widths.clear();
+        return;
+    }
+    if (!delegate) {
+        delegate = new ColumnsDelegate(list);
+        list->setItemDelegate(delegate);
+    }
+    const QFontMetrics fm(list->font());
+    delegate->widths.assign(size_t(rows.first().size()), 0);
+    for (int r = 0; r < rows.size() && r < list->count(); ++r) {
+        list->item(r)->setData(kColumnsRole, rows[r]);
+        for (int c = 0; c < rows[r].size() && c < int(delegate->widths.size()); ++c)
+            delegate->widths[size_t(c)] = std::max(delegate->widths[size_t(c)], fm.horizontalAdvance(rows[r][c]) + 12);
+    }
+    list->viewport()->update();
+}
 
 void TDBLookupListBox::Click()
 {

@@ -200,7 +200,7 @@ TEST_F(DbWindow, LookupComboShowsTheListFieldAndStoresTheKey)
     EXPECT_EQ(ReadBack("SELECT cidade FROM clientes WHERE codigo = 1").toInt(), 10);
 }
 
-TEST_F(DbWindow, LookupComboWithSeveralListFieldsShowsThemAsColumns)
+TEST_F(DbWindow, LookupControlsWithSeveralListFieldsShowThemAsColumns)
 {
     Exec("ALTER TABLE cidades ADD COLUMN uf VARCHAR(2)");
     Exec("UPDATE cidades SET uf = 'PE'");
@@ -214,6 +214,11 @@ TEST_F(DbWindow, LookupComboWithSeveralListFieldsShowsThemAsColumns)
     combo->SetListSource(cidadesDs);
     combo->SetKeyField(QStringLiteral("ID"));
     combo->SetListField(QStringLiteral("NOME; UF;ID"));
+    auto* list = Make<TDBLookupListBox>("CIDADE", 10, 50);
+    list->SetBounds(10, 50, 300, 100);
+    list->SetListSource(cidadesDs);
+    list->SetKeyField(QStringLiteral("ID"));
+    list->SetListField(QStringLiteral("NOME;UF"));
     ShowForm();
     cidades->Open();
     query->Open();
@@ -240,6 +245,22 @@ TEST_F(DbWindow, LookupComboWithSeveralListFieldsShowsThemAsColumns)
     EXPECT_EQ(query->FieldByName("CIDADE")->AsInteger(), 40);
     query->Post();
     EXPECT_EQ(ReadBack("SELECT cidade FROM clientes WHERE codigo = 1").toInt(), 40);
+
+    // The list box draws each row's state after the widest name.
+    auto* ql = static_cast<QListWidget*>(list->Widget());
+    ASSERT_EQ(ql->count(), 4);
+    EXPECT_EQ(ql->item(3)->text(), "Recife");
+    const int pastNames = 3 + ql->fontMetrics().horizontalAdvance(QStringLiteral("Campina Grande")) + 4;
+    const QImage shot = ql->viewport()->grab().toImage().scaled(ql->viewport()->size());
+    const QRect recife = ql->visualItemRect(ql->item(3));
+    bool ink = false;
+    for (int y = recife.top(); y <= recife.bottom(); ++y)
+        for (int x = pastNames; x < std::min(recife.right(), pastNames + 40); ++x)
+            ink = ink || QColor(shot.pixel(x, y)).lightness() < 120;
+    EXPECT_TRUE(ink) << "the second column is drawn";
+    realinput::Click(ql->viewport(), QPoint(pastNames + 8, ql->visualItemRect(ql->item(1)).center().y()));
+    EXPECT_EQ(query->FieldByName("CIDADE")->AsInteger(), 30) << "a click on the second column picks its row";
+    EXPECT_EQ(qc->currentText(), "Caruaru");
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
