@@ -158,6 +158,12 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+    // The editor writes in its column's font and alignment.
+    if (auto* line = qobject_cast<QLineEdit*>(e); line && grid_)
+        if (const TDBGrid::Look* k = grid_->ColumnLook(index.column())) {
+            line->setAlignment(k->align);
+            if (k->font.isValid()) line->setFont(k->font.value<QFont>());
+        }
     if (e) {
         e->setProperty("gridRow", index.row());
         e->setProperty("gridCol", index.column());

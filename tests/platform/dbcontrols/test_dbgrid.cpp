@@ -123,6 +123,7 @@ TEST_F(GridWindow, ARefusedCellTextStaysInItsEditor)
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_TRUE(editor) << "the editor is still open";
     EXPECT_EQ(editor->text(), "abc");
+    EXPECT_TRUE(editor->alignment() & Qt::AlignRight) << "a number column's editor is right-justified";
     EXPECT_EQ(query->FieldByName("SALDO")->AsFloat(), 0.0);
 
     realinput::KeyTo(View(grid), Qt::Key_Escape);  // the editor goes
