@@ -44,8 +44,16 @@ struct CharState {
     bool operator==(const CharState&) const = default;
 };
 
+// Paragraph alignment: \ql \qc \qr \qj.
+Qt::Alignment AlignmentOf(const QString& word)
+{
+    return word == u"qc" ? Qt::AlignHCenter : word == u"qr" ? Qt::AlignRight : word == u"qj" ? Qt::AlignJustify
+                                                                                        : Qt::AlignLeft;
+}
+
 struct GroupState {
     CharState chars;
+    Qt::Alignment align = Qt::AlignLeft;
     int ucSkip = 1;
     bool skip = false;       // a destination whose text is not shown
     bool colours = false;    // inside the colour table
@@ -193,6 +201,11 @@ private:
         else if (w == u"fs") ch.halfPoints = param && *param > 0 ? *param : -1;
         else if (w == u"cf") ch.colour = std::max(0, param.value_or(0));
         else if (w == u"plain") ch = CharState();
+        else if (w == u"pard") cur.align = Qt::AlignLeft;
+        else if (w == u"ql" || w == u"qc" || w == u"qr" || w == u"qj") {
+            cur.align = AlignmentOf(w);
+            paragraphAlign_ = cur.align;  // it holds for the paragraph being read
+        }
         else if (w == u"par") Paragraph();
         else if (w == u"line") Text(cur, QChar::LineSeparator);
         else if (w == u"tab") Text(cur, u'\t');
@@ -222,7 +235,9 @@ private:
         for (; paragraphs_ > 0; --paragraphs_) {
             Flush();
             cursor_.insertBlock();
+            paragraphAlign_ = cur.align;
         }
+        paragraphAlign_ = cur.align;
         pending_ += c;
     }
 
@@ -247,6 +262,11 @@ private:
             f.setForeground(colours_[size_t(pendingState_.colour)]);
         cursor_.insertText(pending_, f);
         pending_.clear();
+        if ((cursor_.blockFormat().alignment() & Qt::AlignHorizontal_Mask) != paragraphAlign_) {
+            QTextBlockFormat b;
+            b.setAlignment(paragraphAlign_);
+            cursor_.mergeBlockFormat(b);
+        }
     }
 
     const QString& s_;
@@ -255,6 +275,7 @@ private:
     QString pending_;
     CharState pendingState_;
     int paragraphs_ = 0;
+    Qt::Alignment paragraphAlign_ = Qt::AlignLeft;
     int skipChars_ = 0;
     std::vector<QColor> colours_;  // the colour table; \cf indexes it
     int red_ = 0, green_ = 0, blue_ = 0;
@@ -336,8 +357,19 @@ QString Write(const QTextDocument* doc)
     }
     out += QStringLiteral("\r\n\\pard ");
     CharState now;
+    Qt::Alignment align = Qt::AlignLeft;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         if (b != doc->begin()) out += QStringLiteral("\\par\r\n");
+        const Qt::Alignment blockAlign = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        const Qt::Alignment shown =
+            blockAlign & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify) ? blockAlign : Qt::AlignLeft;
+        if (shown != align) {
+            out += shown == Qt::AlignHCenter ? QStringLiteral("\\pard\\qc ")
+                   : shown == Qt::AlignRight ? QStringLiteral("\\pard\\qr ")
+                   : shown == Qt::AlignJustify ? QStringLiteral("\\pard\\qj ")
+                                               : QStringLiteral("\\pard ");
+            align = shown;
+        }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const CharState want = StateOf(frag.charFormat(), colours);
@@ -365,7 +397,8 @@ QString Write(const QTextDocument* doc)
 
 bool HasFormatting(const QTextDocument* doc)
 {
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().alignment() & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify)) return true;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (f.fontWeight() >= QFont::DemiBold || f.fontItalic() || f.fontUnderline() ||
@@ -373,6 +406,7 @@ bool HasFormatting(const QTextDocument* doc)
                 (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush))
                 return true;
         }
+    }
     return false;
 }
 

@@ -74,6 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NotRtf", "texto simples", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RtfRead, ParagraphsKeepTheirAlignment)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::Read(QStringLiteral(R"({\rtf1\pard\qc centro\par\pard esquerda\par\qr direita\par\qj justo})"), &doc));
+    ASSERT_EQ(doc.blockCount(), 4);
+    const Qt::Alignment expected[] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignRight, Qt::AlignJustify};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(doc.findBlockByNumber(i).blockFormat().alignment() & Qt::AlignHorizontal_Mask, expected[i])
+            << doc.findBlockByNumber(i).text().toStdString();
+    QTextDocument back;
+    ASSERT_TRUE(rtf::Read(rtf::Write(&doc), &back));
+    ASSERT_EQ(back.blockCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(back.findBlockByNumber(i).blockFormat().alignment() & Qt::AlignHorizontal_Mask, expected[i]);
+    EXPECT_TRUE(rtf::HasFormatting(&back));
+}
+
 TEST(RtfWrite, RoundTripsFormattingAndAccents)
 {
     QTextDocument doc;
