@@ -2,7 +2,10 @@
 // QSqlQueryModel of the same query: open and first paint, then page by page
 // to the end and back, each page painted. Each side runs in a child process
 // of its own so its memory is its own; the parent prints times, peak memory
-// above the start and the ratios. `bench_dbgrid 100000` runs a smaller table.
+// above the start and the ratios. `bench_dbgrid 100000` runs a smaller table;
+// `--paint-every=N` still scrolls page by page but paints only every Nth
+// page (both sides alike), so the million-row run takes minutes, not half
+// an hour: a page's paint is Qt's text drawing, the same for both sides.
 #include "../support/BenchTiming.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
@@ -26,6 +29,8 @@ namespace {
 
 // The row count: 1,000,000 unless given as the first argument.
 int kRows = 1000000;
+// Paint every Nth page only; 1 paints them all.
+int gPaintEvery = 1;
 const char* const kSql = "SELECT id, nome, qtd, preco, dia, obs FROM linhas";
 
 QString DbPath() { return QStringLiteral(VELMORA_BINARY_DIR "/bench/dbcontrols/linhas%1.db").arg(kRows); }
@@ -60,29 +65,37 @@ void MakeDatabase()
 }
 
 // Page by page to the end (the view reads more rows as it reaches the bottom)
-// and back to the top, painting every page.
+// and back to the top, painting every page (or every Nth one) once: the view,
+// its titles and indicator column. Between the paints its updates stay off,
+// so the event loop does not paint a page a second time and a skipped page
+// costs only its scrolling, layout and reading.
 int Scroll(QTableView* view)
 {
     QScrollBar* bar = view->verticalScrollBar();
     int pages = 0;
-    for (;;) {
-        const int before = bar->value(), max = bar->maximum();
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    auto paint = [view] {
+        view->setUpdatesEnabled(true);
+        view->repaint();
+        view->setUpdatesEnabled(false);
+    };
+    view->setUpdatesEnabled(false);
+    auto page = [&](QAbstractSlider::SliderAction action) {
+        bar->triggerAction(action);
         // The view lays itself out and asks for more rows from the event loop, as it does for a person.
         QApplication::processEvents();
-        view->viewport()->repaint();
-        ++pages;
+        if (++pages % gPaintEvery == 0) paint();
+    };
+    for (;;) {
+        const int before = bar->value(), max = bar->maximum();
+        page(QAbstractSlider::SliderPageStepAdd);
         if (qEnvironmentVariableIsSet("BENCH_TRACE") && pages % 200 == 0)
             std::fprintf(stderr, "page %d value %d max %d rows %d more %d\n", pages, bar->value(), bar->maximum(),
                          view->model()->rowCount(), int(view->model()->canFetchMore({})));
         if (bar->value() == before && bar->maximum() == max && !view->model()->canFetchMore({})) break;
     }
-    while (bar->value() > 0) {
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        QApplication::processEvents();
-        view->viewport()->repaint();
-        ++pages;
-    }
+    while (bar->value() > 0) page(QAbstractSlider::SliderPageStepSub);
+    paint();
+    view->setUpdatesEnabled(true);
     return pages;
 }
 
@@ -114,7 +127,7 @@ int Child(const QString& side)
         QApplication::processEvents();
         open = bench::Millis([&] {
             query->Open();
-            grid->View()->viewport()->repaint();
+            grid->View()->repaint();
         });
         scroll = bench::Millis([&] { pages = Scroll(grid->View()); });
         rows = grid->View()->model()->rowCount();
@@ -131,7 +144,7 @@ int Child(const QString& side)
         QApplication::processEvents();
         open = bench::Millis([&] {
             model->setQuery(QString::fromLatin1(kSql), db);
-            view.viewport()->repaint();
+            view.repaint();
         });
         scroll = bench::Millis([&] { pages = Scroll(&view); });
         rows = model->rowCount();
@@ -150,7 +163,8 @@ struct Result {
 Result RunChild(const char* side)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QString::number(kRows), QString::fromLatin1(side)});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QString::number(kRows), QString::fromLatin1(side), QStringLiteral("--paint-every=%1").arg(gPaintEvery)});
     p.waitForFinished(-1);
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
     Result r;
@@ -165,11 +179,18 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1) kRows = std::max(1, atoi(argv[1]));
-    if (argc > 2) return Child(QString::fromLatin1(argv[2]));
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--paint-every="))) gPaintEvery = std::max(1, a.mid(14).toInt());
+        else args << a;
+    }
+    if (!args.isEmpty()) kRows = std::max(1, args[0].toInt());
+    if (args.size() > 1) return Child(args[1]);
     MakeDatabase();
     const Result qt = RunChild("qsql"), ours = RunChild("grid");
-    std::printf("%d rows, 6 columns, 800x1000 view (%d/%d pages, %d/%d rows shown)\n", kRows, qt.pages, ours.pages,
+    std::printf("%d rows, 6 columns, 800x1000 view (%d/%d pages, %s, %d/%d rows shown)\n", kRows, qt.pages,
+                ours.pages, gPaintEvery <= 1 ? "each painted" : qPrintable(QStringLiteral("every %1th painted").arg(gPaintEvery)),
                 qt.rows, ours.rows);
     std::printf("open + first paint: QSqlQueryModel %.1f ms, TDBGrid %.1f ms\n", qt.open, ours.open);
     std::printf("scroll to the end and back: QSqlQueryModel %.0f ms, TDBGrid %.0f ms\n", qt.scroll, ours.scroll);

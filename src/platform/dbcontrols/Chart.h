@@ -72,6 +72,20 @@ private:
     std::function<void()> changed_;
 };
 
+// The marks of a series: each point's value written beside it.
+class TSeriesMarks : public TPersistent {
+    VCL_DECLARE_CLASS(TSeriesMarks)
+public:
+    explicit TSeriesMarks(std::function<void()> changed = {}) : changed_(std::move(changed)) {}
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; if (changed_) changed_(); }
+    void Assign(TPersistent* source) override;
+
+private:
+    bool visible_ = false;
+    std::function<void()> changed_;
+};
+
 // One series: its points, given in code or read from a dataset.
 class TChartSeries : public TComponent {
     VCL_DECLARE_CLASS(TChartSeries)
@@ -90,6 +104,8 @@ public:
     void SetActive(bool v) { active_ = v; Changed(); }
     bool ShowInLegend() const { return showInLegend_; }
     void SetShowInLegend(bool v) { showInLegend_ = v; Changed(); }
+    TSeriesMarks* Marks() const { return marks_.get(); }
+    void SetMarks(TSeriesMarks* m) { marks_->Assign(m); }
 
     // Where the points come from: a dataset's fields (labels, X and Y values).
     TDataSet* DataSource() const { return dataSet_; }
@@ -132,6 +148,7 @@ private:
     TDataSet* dataSet_ = nullptr;
     QString xLabels_, xValues_, yValues_;
     std::vector<Point> points_;
+    std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<Link> link_;
 };
 
@@ -164,8 +181,9 @@ public:
     void SetLeftAxis(TChartAxis* a) { leftAxis_->Assign(a); }
     TChartAxis* BottomAxis() const { return bottomAxis_.get(); }
     void SetBottomAxis(TChartAxis* a) { bottomAxis_->Assign(a); }
+    // Drawn with depth: a chart with bars, areas or a pie casts a shadow.
     bool View3D() const { return view3D_; }
-    void SetView3D(bool v) { view3D_ = v; }
+    void SetView3D(bool v) { view3D_ = v; Rebuild(); }
     TColor BackColor() const { return backColor_; }
     void SetBackColor(TColor c) { backColor_ = c; Rebuild(); }
 

@@ -4,6 +4,7 @@
 
 #include "platform/controls/ControlWidgets.h"
 
+#include <QPainter>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -123,9 +124,23 @@ private:
     std::unique_ptr<TDataSource, Free> source_;
 };
 
+VCL_DEFINE_CLASS(TSeriesMarks, TPersistent, [](ClassBuilder<TSeriesMarks>& b) {
+    b.Bool<&TSeriesMarks::Visible, &TSeriesMarks::SetVisible>("Visible", false);
+})
+
+void TSeriesMarks::Assign(TPersistent* source)
+{
+    if (auto* m = As<TSeriesMarks>(source)) {
+        SetVisible(m->visible_);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 VCL_DEFINE_ABSTRACT_CLASS(TChartSeries, TComponent, [](ClassBuilder<TChartSeries>& b) {
     b.Bool<&TChartSeries::Active, &TChartSeries::SetActive>("Active", true);
     b.Obj<&TChartSeries::DataSource, &TChartSeries::SetDataSource>("DataSource", VCL_CLASS_TYPE(TDataSet));
+    b.Obj<&TChartSeries::Marks, &TChartSeries::SetMarks>("Marks", VCL_CLASS_TYPE(TSeriesMarks));
     b.Obj<&TChartSeries::ParentChart, &TChartSeries::SetParentChart>("ParentChart", VCL_CLASS_TYPE(TCustomChart));
     b.Ord<&TChartSeries::SeriesColor, &TChartSeries::SetSeriesColor>("SeriesColor", rtti::TypeColor(),
                                                                      kChartPicksColor);
@@ -141,7 +156,7 @@ VCL_DEFINE_CLASS(TAreaSeries, TChartSeries, NoProperties<TAreaSeries>)
 VCL_DEFINE_CLASS(TPieSeries, TChartSeries, NoProperties<TPieSeries>)
 VCL_DEFINE_CLASS(TPointSeries, TChartSeries, NoProperties<TPointSeries>)
 
-TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {}
+TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner), marks_(new TSeriesMarks([this] { Changed(); })) {}
 
 TChartSeries::~TChartSeries()
 {
@@ -318,9 +333,55 @@ void TCustomChart::Loaded()
     Rebuild();
 }
 
+namespace {
+// The chart's view; with depth it draws the chart over an offset grey shadow
+// of everything the chart shows.
+class ChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+    void SetDepth(bool on)
+    {
+        depth_ = on;
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!depth_ || !chart()) {
+            QChartView::paintEvent(e);
+            return;
+        }
+        const qreal dpr = viewport()->devicePixelRatioF();
+        QImage drawn(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(dpr);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setRenderHints(renderHints());
+            scene()->render(&p, QRectF(viewport()->rect()), mapToScene(viewport()->rect()).boundingRect());
+        }
+        QImage shadow = drawn;
+        {
+            QPainter p(&shadow);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(QRect(QPoint(0, 0), viewport()->size()), QColor(0, 0, 0, 70));
+        }
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), chart()->backgroundBrush());
+        p.drawImage(QPoint(kDepth, kDepth), shadow);
+        p.drawImage(QPoint(0, 0), drawn);
+    }
+
+private:
+    static constexpr int kDepth = 4;
+    bool depth_ = false;
+};
+} // namespace
+
 QWidget* TCustomChart::CreateWidget(QWidget* parent)
 {
-    auto* view = new QChartView(parent);
+    auto* view = new ChartView(parent);
     view->setRenderHint(QPainter::Antialiasing, false);
     ControlEventFilter::AttachChild(view->viewport(), this);
     return view;
@@ -355,6 +416,14 @@ void TCustomChart::Rebuild()
     auto* chart = new QChart;
     chart->setTitle(title_->Visible() ? title_->Caption() : QString());
     chart->setBackgroundBrush(ToQColor(backColor_));
+    // Depth is for the shapes that read as solid (bars, areas, pie slices); a
+    // chart of lines and points stays flat. The view then paints the back
+    // colour and the chart's shadow itself.
+    bool depth = false;
+    for (const TChartSeries* s : series_)
+        depth = depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
+                          s->SeriesKind() != TChartSeries::Kind::Point);
+    if (depth) chart->setBackgroundVisible(false);
     chart->legend()->setVisible(legend_->Visible());
     const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
     chart->legend()->setAlignment(where[int(legend_->Alignment())]);
@@ -382,6 +451,11 @@ void TCustomChart::Rebuild()
             set->append(values);
             auto* bs = new QBarSeries;
             bs->append(set);
+            if (s->Marks()->Visible()) {
+                bs->setLabelsVisible(true);
+                bs->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+                bs->setLabelsFormat(QStringLiteral("@value"));
+            }
             q = bs;
             bars = true;
             break;
@@ -391,6 +465,7 @@ void TCustomChart::Rebuild()
             for (int k = 0; k < s->Count(); ++k)
                 ps->append(s->Points(k).label.isEmpty() ? QString::number(s->Points(k).y) : s->Points(k).label,
                            s->Points(k).y);
+            if (s->Marks()->Visible()) ps->setLabelsVisible(true);
             q = ps;
             break;
         }
@@ -402,9 +477,19 @@ void TCustomChart::Rebuild()
                                                                            : new QLineSeries;
             line->replace(pts);
             line->setColor(color);
+            if (s->Marks()->Visible()) {
+                line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                line->setPointLabelsVisible(true);
+                line->setPointLabelsClipping(false);
+            }
             if (s->SeriesKind() == TChartSeries::Kind::Area) {
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
                 area->setColor(color);
+                if (s->Marks()->Visible()) {
+                    area->setPointLabelsFormat(QStringLiteral("@yPoint"));
+                    area->setPointLabelsVisible(true);
+                    area->setPointLabelsClipping(false);
+                }
                 q = area;
             } else q = line;
             xy = true;
@@ -442,6 +527,7 @@ void TCustomChart::Rebuild()
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;
+    static_cast<ChartView*>(view)->SetDepth(depth);
     --building_;
 }
 

@@ -124,16 +124,33 @@ protected:
     int showing_ = 0;
 };
 
-// Rich text held as the field's text; the editor shows it formatted when it is HTML.
+// Rich text held in the field as RTF, shown formatted; what the user edits
+// goes back as RTF. A field holding plain text (or RTF too damaged to read)
+// is shown as it is and stays plain unless the user formats it. Ctrl+B,
+// Ctrl+I and Ctrl+U switch bold, italic and underline.
 class TDBRichEdit : public TDBMemo {
     VCL_DECLARE_CLASS(TDBRichEdit)
 public:
     explicit TDBRichEdit(TComponent* owner);
+    ~TDBRichEdit() override;
+    // Shows and stores the field as plain text, never as RTF.
     bool PlainText() const { return plainText_; }
-    void SetPlainText(bool v) { plainText_ = v; }
+    void SetPlainText(bool v);
+    // Whether the field's text is shown formatted now.
+    bool ShowingRich() const { return rich_; }
+    void KeyDown(int& key, TShiftState shift) override;
+
+protected:
+    void InitWidget(QWidget* w) override;
 
 private:
+    void RichDataChanged();
+    void RichUpdateData();
+    void ShowValue();
+    QString value_;  // the field's text as last shown
     bool plainText_ = false;
+    bool rich_ = false;
+    bool wasPlain_ = false;
 };
 
 class TDBCheckBox : public TCheckBox {
@@ -242,7 +259,9 @@ private:
 };
 
 // Lookup lists: the field holds KeyField's value of a row of ListSource; the
-// control shows that row's ListField.
+// control shows that row's ListField. ListField may name several fields
+// separated by ';': the first is the row's text, and the list box and the
+// combo's drop-down show them all as columns.
 class TDBLookupControl {
 public:
     virtual ~TDBLookupControl();
@@ -255,6 +274,8 @@ public:
     // The keys and texts of the list's rows, in order.
     const QVariantList& Keys() const { return keys_; }
     const QStringList& Texts() const { return texts_; }
+    // Every list field's text for each row when ListField names more than one; else empty.
+    const QList<QStringList>& Rows() const { return rows_; }
     int IndexOfKey(const QVariant& key) const;
     // The key of the row shown (the field's value when the control has one).
     QVariant KeyValue() const { return keyValue_; }
@@ -290,6 +311,7 @@ private:
     QString keyField_, listField_;
     QVariantList keys_;
     QStringList texts_;
+    QList<QStringList> rows_;
     QVariant keyValue_;
     int showing_ = 0;
 };
@@ -304,8 +326,17 @@ public:
 
 protected:
     dbcontrols::FieldLink& KeyLink() override { return link_; }
-    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowTexts(const QStringList& texts) override
+    {
+        Items()->SetStrings(texts);
+        ShowColumns();
+    }
     void ShowIndex(int index) override { SetItemIndex(index); }
+    void InitWidget(QWidget* w) override;
+
+private:
+    // The other list fields as more columns of the drop-down.
+    void ShowColumns();
 };
 
 class TDBLookupListBox : public TListBox, public TDBLookupControl {
@@ -318,6 +349,15 @@ public:
 
 protected:
     dbcontrols::FieldLink& KeyLink() override { return link_; }
-    void ShowTexts(const QStringList& texts) override { Items()->SetStrings(texts); }
+    void ShowTexts(const QStringList& texts) override
+    {
+        Items()->SetStrings(texts);
+        ShowColumns();
+    }
     void ShowIndex(int index) override { SetItemIndex(index); }
+    void InitWidget(QWidget* w) override;
+
+private:
+    // The other list fields as more columns beside each row's text.
+    void ShowColumns();
 };

@@ -1,6 +1,7 @@
 // The field link and the text controls on it: edits, labels, memos.
 #include "DBCtrls.h"
 #include "Publishing.h"
+#include "Rtf.h"
 
 #include "platform/controls/ApplicationEvents.h"
 
@@ -8,6 +9,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace dbcontrols {
@@ -334,4 +339,92 @@ VCL_DEFINE_CLASS(TDBRichEdit, TDBMemo, [](ClassBuilder<TDBRichEdit>& b) {
     b.Bool<&TDBRichEdit::PlainText, &TDBRichEdit::SetPlainText>("PlainText", false);
 })
 
-TDBRichEdit::TDBRichEdit(TComponent* owner) : TDBMemo(owner) {}
+TDBRichEdit::TDBRichEdit(TComponent* owner) : TDBMemo(owner)
+{
+    link_.OnDataChange = [this] { RichDataChanged(); };
+    link_.OnUpdateData = [this] { RichUpdateData(); };
+}
+
+TDBRichEdit::~TDBRichEdit() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+void TDBRichEdit::SetPlainText(bool v)
+{
+    if (v == plainText_) return;
+    plainText_ = v;
+    if (!link_.IsModified()) RichDataChanged();
+}
+
+void TDBRichEdit::RichDataChanged()
+{
+    if (link_.StartingEdit()) return;
+    link_.ClearModified();
+    TField* f = link_.Field();
+    value_ = f ? f->AsString() : IsDesigning() ? Name() : QString();
+    ShowValue();
+}
+
+void TDBRichEdit::ShowValue()
+{
+    QTextDocument read;
+    auto* edit = static_cast<QTextEdit*>(widget_.data());
+    if (edit) read.setDefaultFont(edit->document()->defaultFont());
+    rich_ = !plainText_ && rtf::Read(value_, &read);
+    wasPlain_ = !rich_ && !value_.isEmpty();
+    QString plain = rich_ ? read.toPlainText() : value_;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    ++showing_;
+    if (edit) {
+        // The widget gets the formatted text first, so the lines below find it there already.
+        // Nothing of the last value's formatting may stay for the text typed next.
+        ++updatingWidget_;
+        QTextDocument* doc = edit->document();
+        doc->clear();
+        QTextCursor c(doc);
+        c.setBlockCharFormat(QTextCharFormat());
+        if (rich_) c.insertFragment(QTextDocumentFragment(&read));
+        else c.insertText(plain, QTextCharFormat());
+        edit->setCurrentCharFormat(QTextCharFormat());
+        --updatingWidget_;
+    }
+    SetText(plain);
+    SetModified(false);
+    --showing_;
+}
+
+void TDBRichEdit::InitWidget(QWidget* w)
+{
+    TDBMemo::InitWidget(w);
+    ShowValue();
+}
+
+void TDBRichEdit::RichUpdateData()
+{
+    TField* f = link_.Field();
+    auto* edit = static_cast<QTextEdit*>(widget_.data());
+    QString text;
+    if (!edit) text = Lines()->ToStringList().join(u'\n');
+    else if (plainText_ || (wasPlain_ && !rtf::HasFormatting(edit->document()))) text = edit->toPlainText();
+    else text = rtf::Write(edit->document());
+    f->SetValue(dbcontrols::CheckedValue(f, text));
+}
+
+void TDBRichEdit::KeyDown(int& key, TShiftState shift)
+{
+    TDBMemo::KeyDown(key, shift);
+    auto* edit = static_cast<QTextEdit*>(widget_.data());
+    if (!key || !edit || plainText_ || ReadOnly() || shift != TShiftState{ssCtrl} ||
+        (key != 'B' && key != 'I' && key != 'U'))
+        return;
+    const int k = key;
+    key = 0;
+    if (!link_.BeginUserEdit()) {
+        QApplication::beep();
+        return;
+    }
+    const QTextCharFormat now = edit->currentCharFormat();
+    QTextCharFormat f;
+    if (k == 'B') f.setFontWeight(now.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
+    else if (k == 'I') f.setFontItalic(!now.fontItalic());
+    else f.setFontUnderline(!now.fontUnderline());
+    edit->mergeCurrentCharFormat(f);
+}

@@ -13,12 +13,60 @@
 
 // ----- columns ---------------------------------------------------------------------------------
 
+namespace {
+const TypeInfo* GridClickEventType()
+{
+    static const TypeInfo* t = rtti::MakeEvent("TDBGridClickEvent", {{"Column", "TColumn"}});
+    return t;
+}
+} // namespace
+
+ColumnFont::ColumnFont(std::function<void()> changed) : font_(new TFont)
+{
+    font_->OnChange = [this, changed = std::move(changed)] {
+        if (following_) return;
+        own_ = true;
+        if (changed) changed();
+    };
+}
+
+TFont* ColumnFont::Get(const TFont* gridFont) const
+{
+    if (!own_ && gridFont && !font_->Equals(*gridFont)) {
+        ++following_;
+        font_->Assign(const_cast<TFont*>(gridFont));
+        --following_;
+    }
+    return font_.get();
+}
+
+void ColumnFont::CopyFrom(const ColumnFont& o)
+{
+    ++following_;
+    font_->Assign(o.font_.get());
+    --following_;
+    own_ = o.own_;
+}
+
 VCL_DEFINE_CLASS(TColumnTitle, TPersistent, [](ClassBuilder<TColumnTitle>& b) {
     b.Enum<&TColumnTitle::Alignment, &TColumnTitle::SetAlignment>("Alignment", taLeftJustify);
     b.Str<&TColumnTitle::Caption, &TColumnTitle::SetCaption>("Caption").StoredIf([](const TObject* o) {
         return static_cast<const TColumnTitle*>(o)->CaptionStored();
     });
+    b.Ord<&TColumnTitle::Color, &TColumnTitle::SetColor>("Color", rtti::TypeColor(), clBtnFace);
+    b.Obj<&TColumnTitle::Font, &TColumnTitle::SetFont>("Font", rtti::TypeFontClass()).StoredIf([](const TObject* o) {
+        return static_cast<const TColumnTitle*>(o)->FontStored();
+    });
 })
+
+TColumnTitle::TColumnTitle(TColumn* column)
+    : column_(column), font_([this] {
+          if (column_) column_->Changed();
+      })
+{
+}
+
+TColumnTitle::~TColumnTitle() = default;
 
 QString TColumnTitle::Caption() const
 {
@@ -39,11 +87,25 @@ void TColumnTitle::SetAlignment(TAlignment a)
     if (column_) column_->Changed();
 }
 
+void TColumnTitle::SetColor(TColor c)
+{
+    color_ = c;
+    if (column_) column_->Changed();
+}
+
+TFont* TColumnTitle::Font() const
+{
+    TDBGrid* g = column_ ? column_->Grid() : nullptr;
+    return font_.Get(g ? g->Font() : nullptr);
+}
+
 void TColumnTitle::Assign(TPersistent* source)
 {
     if (auto* t = As<TColumnTitle>(source)) {
         caption_ = t->caption_;
         alignment_ = t->alignment_;
+        color_ = t->color_;
+        font_.CopyFrom(t->font_);
         if (column_) column_->Changed();
         return;
     }
@@ -54,8 +116,13 @@ VCL_DEFINE_CLASS(TColumn, TCollectionItem, [](ClassBuilder<TColumn>& b) {
     b.Enum<&TColumn::Alignment, &TColumn::SetAlignment>("Alignment", NoDefault).StoredIf([](const TObject* o) {
         return static_cast<const TColumn*>(o)->AlignmentStored();
     });
-    b.Ord<&TColumn::Color, &TColumn::SetColor>("Color", rtti::TypeColor(), clWindow);
+    b.Ord<&TColumn::Color, &TColumn::SetColor>("Color", rtti::TypeColor(), NoDefault).StoredIf([](const TObject* o) {
+        return static_cast<const TColumn*>(o)->ColorStored();
+    });
     b.Str<&TColumn::FieldName, &TColumn::SetFieldName>("FieldName");
+    b.Obj<&TColumn::Font, &TColumn::SetFont>("Font", rtti::TypeFontClass()).StoredIf([](const TObject* o) {
+        return static_cast<const TColumn*>(o)->FontStored();
+    });
     b.Bool<&TColumn::ReadOnly, &TColumn::SetReadOnly>("ReadOnly", false);
     b.Obj<&TColumn::Title, &TColumn::SetTitle>("Title", VCL_CLASS_TYPE(TColumnTitle));
     b.Int<&TColumn::Width, &TColumn::SetWidth>("Width").StoredIf([](const TObject* o) {
@@ -64,8 +131,40 @@ VCL_DEFINE_CLASS(TColumn, TCollectionItem, [](ClassBuilder<TColumn>& b) {
     b.Bool<&TColumn::Visible, &TColumn::SetVisible>("Visible", true);
 })
 
-TColumn::TColumn() : title_(new TColumnTitle(this)) {}
+TColumn::TColumn() : title_(new TColumnTitle(this)), font_([this] { Changed(); }) {}
 TColumn::~TColumn() = default;
+
+void TColumn::Assign(TPersistent* source)
+{
+    if (auto* c = As<TColumn>(source)) {
+        fieldName_ = c->fieldName_;
+        width_ = c->width_;
+        visible_ = c->visible_;
+        readOnly_ = c->readOnly_;
+        alignment_ = c->alignment_;
+        alignmentSet_ = c->alignmentSet_;
+        color_ = c->color_;
+        colorSet_ = c->colorSet_;
+        font_.CopyFrom(c->font_);
+        title_->Assign(c->title_.get());
+        Changed();
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+TColor TColumn::Color() const
+{
+    if (colorSet_) return color_;
+    TDBGrid* g = Grid();
+    return g ? g->Color() : color_;
+}
+
+TFont* TColumn::Font() const
+{
+    TDBGrid* g = Grid();
+    return font_.Get(g ? g->Font() : nullptr);
+}
 
 TDBGrid* TColumn::Grid() const
 {
@@ -123,6 +222,7 @@ void TColumn::SetAlignment(TAlignment a)
 void TColumn::SetColor(TColor c)
 {
     color_ = c;
+    colorSet_ = true;
     Changed();
 }
 
@@ -157,15 +257,17 @@ VCL_DEFINE_CLASS(TDBGrid, TWinControl, [](ClassBuilder<TDBGrid>& b) {
     Publish(b, {"ShowHint", "TabOrder"});
     Publish(b, "TabStop", true);
     Publish(b, {"Visible"});
-    b.Event<&TDBGrid::OnCellClick>("OnCellClick");
+    b.Event<&TDBGrid::OnCellClick>("OnCellClick", GridClickEventType());
     b.Event<&TDBGrid::OnColEnter>("OnColEnter");
     b.Event<&TDBGrid::OnColExit>("OnColExit");
     Publish(b, {"OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown",
                 "OnKeyPress", "OnKeyUp", "OnStartDrag"});
-    b.Event<&TDBGrid::OnTitleClick>("OnTitleClick");
+    b.Event<&TDBGrid::OnTitleClick>("OnTitleClick", GridClickEventType());
 })
 
-TDBGrid::TDBGrid(TComponent* owner) : TWinControl(owner), columns_(new TDBGridColumns(this)), options_(kDefaultOptions)
+TDBGrid::TDBGrid(TComponent* owner)
+    : TWinControl(owner), columns_(new TDBGridColumns(this)), fieldColumns_(new TDBGridColumns(this)),
+      options_(kDefaultOptions)
 {
     SetBounds(0, 0, 320, 120);
     SetTabStop(true);
@@ -195,13 +297,13 @@ QWidget* TDBGrid::CreateWidget(QWidget* parent)
     view->verticalHeader()->setFixedWidth(14);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ControlEventFilter::AttachChild(view->viewport(), this);
-    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view, Guarded([this](int col) {
-        if (OnTitleClick && col >= 0 && col < int(shown_.size()) && shown_[size_t(col)].column)
-            OnTitleClick.Call({QVariant::fromValue<TObject*>(this), QVariant::fromValue<TObject*>(shown_[size_t(col)].column)});
-    }));
-    QObject::connect(view, &QTableView::clicked, view, Guarded([this](const QModelIndex&) {
-        if (OnCellClick) OnCellClick.Call({QVariant::fromValue<TObject*>(this)});
-    }));
+    // A title click is the title's event; it does not select the column's cells.
+    QObject::disconnect(view->horizontalHeader(), &QHeaderView::sectionPressed, view, nullptr);
+    QObject::disconnect(view->horizontalHeader(), &QHeaderView::sectionEntered, view, nullptr);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view,
+                     Guarded([this](int col) { TitleClicked(col); }));
+    QObject::connect(view, &QTableView::clicked, view,
+                     Guarded([this](const QModelIndex& i) { CellClicked(i.column()); }));
     return view;
 }
 
@@ -248,6 +350,89 @@ void TDBGrid::ApplyOptions()
     v->setFrameShape(borderStyle_ == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
+TColumn* TDBGrid::ShownColumn(int col) const
+{
+    return col >= 0 && col < int(shown_.size()) ? shown_[size_t(col)].column : nullptr;
+}
+
+void TDBGrid::CellClicked(int col)
+{
+    if (TColumn* c = ShownColumn(col); c && OnCellClick) OnCellClick.Call({QVariant::fromValue<TObject*>(c)});
+}
+
+void TDBGrid::TitleClicked(int col)
+{
+    if (TColumn* c = ShownColumn(col); c && OnTitleClick) OnTitleClick.Call({QVariant::fromValue<TObject*>(c)});
+}
+
+void TDBGrid::CurrentColumnChanged(int previous)
+{
+    const QVariantList sender{QVariant::fromValue<TObject*>(this)};
+    if (OnColExit) {
+        exitingCol_ = previous;
+        try {
+            OnColExit.Call(sender);
+        } catch (...) {
+            exitingCol_ = -1;
+            throw;
+        }
+        exitingCol_ = -1;
+    }
+    if (OnColEnter) OnColEnter.Call(sender);
+}
+
+void TDBGrid::FontChanged()
+{
+    TWinControl::FontChanged();
+    UpdateLooks();
+}
+
+void TDBGrid::ApplyColor()
+{
+    TWinControl::ApplyColor();
+    UpdateLooks();
+}
+
+namespace {
+Qt::Alignment ToQtAlignment(TAlignment a)
+{
+    return a == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
+           : a == taCenter     ? Qt::AlignHCenter | Qt::AlignVCenter
+                               : Qt::AlignLeft | Qt::AlignVCenter;
+}
+} // namespace
+
+void TDBGrid::UpdateLooks()
+{
+    // The view draws with the grid's own font and colour; a column only adds
+    // what differs from them, so a plain grid costs nothing more per cell.
+    looks_.clear();
+    looks_.reserve(shown_.size());
+    const QFont& gridFont = Font()->ToQFont();
+    const TColor gridColor = Color();
+    for (int i = 0; i < int(shown_.size()); ++i) {
+        Look k;
+        TColumn* c = shown_[size_t(i)].column;
+        k.align = ToQtAlignment(ColumnAlignment(i));
+        k.titleAlign = ToQtAlignment(c ? c->Title()->Alignment() : taLeftJustify);
+        if (c) {
+            const TFont* f = c->Font();
+            if (c->FontStored() && f->ToQFont() != gridFont) k.font = f->ToQFont();
+            if (f->Color() != clWindowText) k.foreground = QBrush(ToQColor(f->Color()));
+            if (c->Color() != gridColor) k.background = QBrush(ToQColor(c->Color()));
+            const TFont* tf = c->Title()->Font();
+            if (c->Title()->FontStored()) k.titleFont = tf->ToQFont();
+            if (tf->Color() != clWindowText) k.titleForeground = QBrush(ToQColor(tf->Color()));
+            if (c->Title()->Color() != clBtnFace) k.titleBackground = QBrush(ToQColor(c->Title()->Color()));
+        }
+        looks_.push_back(std::move(k));
+    }
+    if (QTableView* v = View()) {
+        v->viewport()->update();
+        v->horizontalHeader()->viewport()->update();
+    }
+}
+
 TField* TDBGrid::ColumnField(int col) const
 {
     return col >= 0 && col < int(shown_.size()) ? shown_[size_t(col)].field : nullptr;
@@ -256,15 +441,14 @@ TField* TDBGrid::ColumnField(int col) const
 QString TDBGrid::ColumnTitle(int col) const
 {
     if (col < 0 || col >= int(shown_.size())) return {};
-    const Shown& s = shown_[size_t(col)];
-    return s.column ? s.column->Title()->Caption() : s.field ? s.field->DisplayLabel() : QString();
+    return shown_[size_t(col)].column->Title()->Caption();
 }
 
 int TDBGrid::ColumnWidth(int col) const
 {
     if (col < 0 || col >= int(shown_.size())) return 64;
     const Shown& s = shown_[size_t(col)];
-    if (s.column) return s.column->Width();
+    if (s.persistent) return s.column->Width();
     const int cw = QFontMetrics(Font()->ToQFont()).averageCharWidth();
     return std::clamp((s.field ? s.field->DisplayWidth() : 10) * cw + 6, 24, 400);
 }
@@ -272,32 +456,34 @@ int TDBGrid::ColumnWidth(int col) const
 TAlignment TDBGrid::ColumnAlignment(int col) const
 {
     if (col < 0 || col >= int(shown_.size())) return taLeftJustify;
-    const Shown& s = shown_[size_t(col)];
-    if (s.column) return s.column->Alignment();
-    TField* f = s.field;
-    return f && f->Alignment() == faRightJustify ? taRightJustify
-           : f && f->Alignment() == faCenter     ? taCenter
-                                                 : taLeftJustify;
+    return shown_[size_t(col)].column->Alignment();
 }
 
 bool TDBGrid::ColumnReadOnly(int col) const
 {
-    return col >= 0 && col < int(shown_.size()) && shown_[size_t(col)].column && shown_[size_t(col)].column->ReadOnly();
+    return col >= 0 && col < int(shown_.size()) && shown_[size_t(col)].column->ReadOnly();
 }
 
 void TDBGrid::LayoutChanged()
 {
     shown_.clear();
     TDataSet* ds = link_.Active() ? DataSet() : nullptr;
+    fieldColumns_->Clear();
     if (columns_->Count() > 0) {
         for (int i = 0; i < columns_->Count(); ++i) {
             TColumn* c = columns_->Items(i);
-            if (c->Visible()) shown_.push_back({c->Field(), c});
+            if (c->Visible()) shown_.push_back({c->Field(), c, true});
         }
     } else if (ds) {
+        // Columns of the grid's own for the fields, so column events have one to pass.
         for (TField* f : ds->Fields())
-            if (f->Visible()) shown_.push_back({f, nullptr});
+            if (f->Visible()) {
+                TColumn* c = fieldColumns_->Add();
+                c->SetFieldName(f->FieldName());
+                shown_.push_back({f, c, false});
+            }
     }
+    UpdateLooks();
     if (!Model()) return;
     Model()->Reset();
     if (QTableView* v = View())
@@ -412,12 +598,12 @@ void TDBGrid::Link::UpdateData()
 
 TField* TDBGrid::SelectedField() const
 {
-    QTableView* v = View();
-    return v ? ColumnField(v->currentIndex().column()) : nullptr;
+    return ColumnField(SelectedIndex());
 }
 
 int TDBGrid::SelectedIndex() const
 {
+    if (exitingCol_ >= 0) return exitingCol_;
     QTableView* v = View();
     return v && v->currentIndex().isValid() ? v->currentIndex().column() : 0;
 }

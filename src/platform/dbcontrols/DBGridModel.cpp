@@ -32,20 +32,35 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const QVariant v = recNo == 0 ? f->Value() : ds->FieldValueAt(recNo, f);
         return role == Qt::DisplayRole ? f->DisplayTextOf(v) : f->TextOf(v);
     }
-    case Qt::TextAlignmentRole: {
-        const TAlignment a = grid_->ColumnAlignment(index.column());
-        return int(a == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
-                   : a == taCenter     ? Qt::AlignHCenter | Qt::AlignVCenter
-                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    default: break;
     }
+    const TDBGrid::Look* k = grid_->ColumnLook(index.column());
+    if (!k) return {};
+    switch (role) {
+    case Qt::TextAlignmentRole: return int(k->align);
+    case Qt::FontRole: return k->font;
+    case Qt::ForegroundRole: return k->foreground;
+    case Qt::BackgroundRole: return k->background;
     default: return {};
     }
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (!grid_ || role != Qt::DisplayRole) return {};
-    if (o == Qt::Horizontal) return grid_->ColumnTitle(section);
+    if (!grid_) return {};
+    if (o == Qt::Horizontal) {
+        const TDBGrid::Look* k = grid_->ColumnLook(section);
+        if (!k) return {};
+        switch (role) {
+        case Qt::DisplayRole: return grid_->ColumnTitle(section);
+        case Qt::TextAlignmentRole: return int(k->titleAlign);
+        case Qt::FontRole: return k->titleFont;
+        case Qt::ForegroundRole: return k->titleForeground;
+        case Qt::BackgroundRole: return k->titleBackground;
+        default: return {};
+        }
+    }
+    if (role != Qt::DisplayRole) return {};
     // The indicator: the current record, and whether it is being edited or inserted.
     if (section != grid_->RowOfCurrent()) return QString();
     TDataSet* ds = grid_->DataSet();
@@ -134,6 +149,8 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (grid_ && current.isValid() && (!previous.isValid() || current.row() != previous.row()))
         Guarded([&] { grid_->UserMovedTo(current.row()); })();
+    if (grid_ && current.isValid() && previous.isValid() && current.column() != previous.column())
+        Guarded([&] { grid_->CurrentColumnChanged(previous.column()); })();
 }
 
 // ----- the cell editor -------------------------------------------------------------------------
@@ -141,6 +158,12 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+    // The editor writes in its column's font and alignment.
+    if (auto* line = qobject_cast<QLineEdit*>(e); line && grid_)
+        if (const TDBGrid::Look* k = grid_->ColumnLook(index.column())) {
+            line->setAlignment(k->align);
+            if (k->font.isValid()) line->setFont(k->font.value<QFont>());
+        }
     if (e) {
         e->setProperty("gridRow", index.row());
         e->setProperty("gridCol", index.column());

@@ -6,7 +6,10 @@
 #include "platform/controls/Controls.h"
 #include "platform/data/DB.h"
 #include "platform/rtti/Collection.h"
+#include "platform/rtti/Font.h"
 
+#include <QBrush>
+#include <QFont>
 #include <QPointer>
 
 class QTableView;
@@ -21,21 +24,47 @@ VCL_ENUM(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dg
          dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
 VCL_SET(TDBGridOptions, TDBGridOption)
 
+// A font of a column or its title that follows the grid's font until it is
+// changed on its own.
+class ColumnFont {
+public:
+    explicit ColumnFont(std::function<void()> changed);
+    // The font to show: its own once set, else the grid's (kept in step so
+    // the inspector shows what is drawn).
+    TFont* Get(const TFont* gridFont) const;
+    void Set(TFont* f) { font_->Assign(f); }
+    bool Stored() const { return own_; }
+    void CopyFrom(const ColumnFont& o);
+
+private:
+    std::unique_ptr<TFont> font_;
+    bool own_ = false;
+    mutable int following_ = 0;
+};
+
 class TColumnTitle : public TPersistent {
     VCL_DECLARE_CLASS(TColumnTitle)
 public:
-    explicit TColumnTitle(class TColumn* column = nullptr) : column_(column) {}
+    explicit TColumnTitle(class TColumn* column = nullptr);
+    ~TColumnTitle() override;
     QString Caption() const;  // the field's display label unless set
     void SetCaption(const QString& s);
     bool CaptionStored() const { return !caption_.isNull(); }
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a);
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    TFont* Font() const;  // the grid's font unless set
+    void SetFont(TFont* f) { font_.Set(f); }
+    bool FontStored() const { return font_.Stored(); }
     void Assign(TPersistent* source) override;
 
 private:
     TColumn* column_;
     QString caption_;
     TAlignment alignment_ = taLeftJustify;
+    TColor color_ = clBtnFace;
+    ColumnFont font_;
 };
 
 class TColumn : public TCollectionItem {
@@ -58,8 +87,13 @@ public:
     TAlignment Alignment() const;
     void SetAlignment(TAlignment a);
     bool AlignmentStored() const { return alignmentSet_; }
-    TColor Color() const { return color_; }
+    TColor Color() const;  // the grid's colour unless set
     void SetColor(TColor c);
+    bool ColorStored() const { return colorSet_; }
+    TFont* Font() const;  // the grid's font unless set
+    void SetFont(TFont* f) { font_.Set(f); }
+    bool FontStored() const { return font_.Stored(); }
+    void Assign(TPersistent* source) override;
     QString DisplayName() const override { return fieldName_.isEmpty() ? TCollectionItem::DisplayName() : fieldName_; }
     TDBGrid* Grid() const;
     void Changed() { TCollectionItem::Changed(false); }
@@ -73,6 +107,8 @@ private:
     TAlignment alignment_ = taLeftJustify;
     bool alignmentSet_ = false;
     TColor color_ = clWindow;
+    bool colorSet_ = false;
+    ColumnFont font_;
 };
 
 class TDBGridColumns : public TCollection {
@@ -105,11 +141,16 @@ public:
     void SetReadOnly(bool v) { readOnly_ = v; }
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle s);
+    // OnCellClick and OnTitleClick get the column; OnColEnter and OnColExit
+    // the grid, Exit before Enter, whenever the current column changes.
     MethodRef OnCellClick, OnColEnter, OnColExit, OnTitleClick;
 
     // The columns shown now (persistent or made from the fields).
     int VisibleColumnCount() const { return int(shown_.size()); }
     TField* ColumnField(int col) const;
+    // The column object of a shown column: a persistent one, or one the grid
+    // made for a field (not streamed).
+    TColumn* ShownColumn(int col) const;
     QString ColumnTitle(int col) const;
     int ColumnWidth(int col) const;
     TAlignment ColumnAlignment(int col) const;
@@ -134,11 +175,25 @@ public:
     void KeyDown(int& key, TShiftState shift) override;
     void LayoutChanged();
     void DataChanged();
+    // How a shown column's cells and title are drawn, worked out once per layout.
+    struct Look {
+        Qt::Alignment align, titleAlign;
+        QVariant font, titleFont;  // QFont, or none for the view's own
+        QVariant foreground, background, titleForeground, titleBackground;  // QBrush or none
+    };
+    const Look* ColumnLook(int col) const { return col >= 0 && col < int(looks_.size()) ? &looks_[size_t(col)] : nullptr; }
+    // The current column changed (keys, mouse or code): exit, then enter;
+    // during the exit the selected column is still the one being left.
+    void CurrentColumnChanged(int previous);
+    void CellClicked(int col);
+    void TitleClicked(int col);
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
     void InitWidget(QWidget* w) override;
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+    void FontChanged() override;
+    void ApplyColor() override;
 
 private:
     class Link : public TDataLink {
@@ -157,13 +212,17 @@ private:
     };
     struct Shown {
         TField* field;
-        TColumn* column;  // nullptr for a column made from a field
+        TColumn* column;
+        bool persistent;  // false for a column the grid made for a field
     };
     void ApplyOptions();
     void SyncCurrent();
+    void UpdateLooks();
     Link link_{this};
     std::unique_ptr<TDBGridColumns> columns_;
+    std::unique_ptr<TDBGridColumns> fieldColumns_;  // made for the fields when there are no persistent ones
     std::vector<Shown> shown_;
+    std::vector<Look> looks_;
     TDBGridOptions options_;
     bool readOnly_ = false;
     TBorderStyle borderStyle_ = bsSingle;
@@ -172,4 +231,5 @@ private:
     dbcontrols::GridModel* model_ = nullptr;
     QPointer<QObject> modelAlive_;
     int syncing_ = 0;
+    int exitingCol_ = -1;
 };

@@ -6,7 +6,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 
 using dbcontrols::PublishWith;
 
@@ -73,17 +80,27 @@ void TDBLookupControl::ListChanged()
 {
     keys_.clear();
     texts_.clear();
+    rows_.clear();
     TDataSet* ds = listLink_.DataSet();
     TField* kf = ds && ds->Active() ? ds->FindField(keyField_) : nullptr;
     if (kf) {
-        TField* lf = ds->FindField(listField_.section(u';', 0, 0).trimmed());
-        if (!lf) lf = kf;
+        std::vector<TField*> shown;
+        for (const QString& name : listField_.split(u';', Qt::SkipEmptyParts))
+            if (TField* f = ds->FindField(name.trimmed())) shown.push_back(f);
+        if (shown.empty()) shown.push_back(kf);
         // Read through the rows without moving the list's record.
         while (ds->FetchMoreRecords(4096) > 0) {}
         const int n = ds->FetchedRecordCount();
         for (int i = 1; i <= n; ++i) {
             keys_ << ds->FieldValueAt(i, kf);
-            texts_ << ds->FieldValueAt(i, lf).toString();
+            if (shown.size() == 1) {
+                texts_ << shown[0]->DisplayTextOf(ds->FieldValueAt(i, shown[0]));
+                continue;
+            }
+            QStringList row;
+            for (TField* f : shown) row << f->DisplayTextOf(ds->FieldValueAt(i, f));
+            texts_ << row.first();
+            rows_ << row;
         }
     }
     ++showing_;
@@ -141,6 +158,49 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TComboBox(owner)
 
 TDBLookupComboBox::~TDBLookupComboBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
 
+void TDBLookupComboBox::InitWidget(QWidget* w)
+{
+    TComboBox::InitWidget(w);
+    ShowColumns();
+}
+
+void TDBLookupComboBox::ShowColumns()
+{
+    auto* combo = static_cast<QComboBox*>(widget_.data());
+    auto* model = combo ? qobject_cast<QStandardItemModel*>(combo->model()) : nullptr;
+    if (!model) return;
+    const QList<QStringList>& rows = Rows();
+    const int columns = rows.isEmpty() ? 1 : int(rows.first().size());
+    model->setColumnCount(columns);
+    auto* table = qobject_cast<QTableView*>(combo->view());
+    if (columns == 1) {
+        if (table) table->setMinimumWidth(0);
+        return;
+    }
+    for (int r = 0; r < rows.size() && r < model->rowCount(); ++r)
+        for (int c = 1; c < columns; ++c) {
+            auto* item = new QStandardItem(rows[r].value(c));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            model->setItem(r, c, item);
+        }
+    if (!table) {
+        table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->verticalHeader()->setDefaultSectionSize(QFontMetrics(combo->font()).height() + 4);
+        combo->setView(table);
+    }
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columns; ++c) width += table->columnWidth(c);
+    table->setMinimumWidth(width);
+}
+
 void TDBLookupComboBox::Click()
 {
     if (!ShowingKey()) Picked(ItemIndex());
@@ -163,6 +223,75 @@ TDBLookupListBox::TDBLookupListBox(TComponent* owner) : TListBox(owner)
 }
 
 TDBLookupListBox::~TDBLookupListBox() { link_.OnDataChange = link_.OnUpdateData = nullptr; }
+
+namespace {
+constexpr int kColumnsRole = Qt::UserRole + 41;  // a row's texts, one per list field
+
+// Draws a row of a lookup list as its fields side by side, each column as
+// wide as its widest text.
+class ColumnsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::vector<int> widths;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStringList texts = index.data(kColumnsRole).toStringList();
+        if (texts.isEmpty()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        const QPalette::ColorRole role = opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        p->save();
+        p->setFont(opt.font);
+        int x = opt.rect.left() + 3;
+        for (int c = 0; c < texts.size(); ++c) {
+            const int width = c < int(widths.size()) ? widths[size_t(c)] : 60;
+            const QRect cell(x, opt.rect.top(), width - 6, opt.rect.height());
+            style->drawItemText(p, cell, Qt::AlignLeft | Qt::AlignVCenter, opt.palette, true,
+                                opt.fontMetrics.elidedText(texts[c], Qt::ElideRight, cell.width()), role);
+            x += width;
+        }
+        p->restore();
+    }
+};
+} // namespace
+
+void TDBLookupListBox::InitWidget(QWidget* w)
+{
+    TListBox::InitWidget(w);
+    ShowColumns();
+}
+
+void TDBLookupListBox::ShowColumns()
+{
+    auto* list = static_cast<QListWidget*>(widget_.data());
+    if (!list) return;
+    auto* delegate = dynamic_cast<ColumnsDelegate*>(list->itemDelegate());
+    const QList<QStringList>& rows = Rows();
+    if (rows.isEmpty()) {
+        if (delegate) delegate->widths.clear();
+        return;
+    }
+    if (!delegate) {
+        delegate = new ColumnsDelegate(list);
+        list->setItemDelegate(delegate);
+    }
+    const QFontMetrics fm(list->font());
+    delegate->widths.assign(size_t(rows.first().size()), 0);
+    for (int r = 0; r < rows.size() && r < list->count(); ++r) {
+        list->item(r)->setData(kColumnsRole, rows[r]);
+        for (int c = 0; c < rows[r].size() && c < int(delegate->widths.size()); ++c)
+            delegate->widths[size_t(c)] = std::max(delegate->widths[size_t(c)], fm.horizontalAdvance(rows[r][c]) + 12);
+    }
+    list->viewport()->update();
+}
 
 void TDBLookupListBox::Click()
 {

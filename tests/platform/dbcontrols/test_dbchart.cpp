@@ -15,6 +15,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 
 namespace {
 
@@ -164,6 +166,74 @@ TEST_F(ChartWindow, EditorAddsASeriesReadingTheChosenFields)
     EXPECT_DOUBLE_EQ(line->Points(0).y, 10.5);
     EXPECT_EQ(chart->QtChart()->title(), "Saldos");
     EXPECT_EQ(chart->QtChart()->series().size(), 2);
+}
+
+TEST_F(ChartWindow, MarksShowTheValues)
+{
+    auto* chart = MakeChart();
+    auto* bars = MakeSeries<TBarSeries>(chart, "Series1", "SALDO", "NOME");
+    auto* line = MakeSeries<TLineSeries>(chart, "Series2", "SALDO", nullptr);
+    auto* pie = new TPieSeries(form);
+    pie->SetParentChart(chart);
+    pie->Add(12.5);
+    pie->Add(7, QStringLiteral("sete"));
+    ShowForm();
+    query->Open();
+    for (TChartSeries* s : {static_cast<TChartSeries*>(bars), static_cast<TChartSeries*>(line),
+                            static_cast<TChartSeries*>(pie)})
+        s->Marks()->SetVisible(true);
+    const QList<QAbstractSeries*> shown = chart->QtChart()->series();
+    ASSERT_EQ(shown.size(), 3);
+    auto* qbars = qobject_cast<QBarSeries*>(shown[0]);
+    ASSERT_TRUE(qbars);
+    EXPECT_TRUE(qbars->isLabelsVisible());
+    EXPECT_EQ(qbars->labelsFormat(), "@value") << "each bar's value";
+    auto* qline = qobject_cast<QLineSeries*>(shown[1]);
+    ASSERT_TRUE(qline);
+    EXPECT_TRUE(qline->pointLabelsVisible());
+    EXPECT_EQ(qline->pointLabelsFormat(), "@yPoint");
+    auto* qpie = qobject_cast<QPieSeries*>(shown[2]);
+    ASSERT_TRUE(qpie);
+    ASSERT_EQ(qpie->slices().size(), 2);
+    EXPECT_TRUE(qpie->slices()[0]->isLabelVisible());
+    EXPECT_EQ(qpie->slices()[0]->label(), "12.5");
+    EXPECT_EQ(qpie->slices()[1]->label(), "sete");
+
+    bars->Marks()->SetVisible(false);
+    EXPECT_FALSE(qobject_cast<QBarSeries*>(chart->QtChart()->series()[0])->isLabelsVisible());
+}
+
+TEST_F(ChartWindow, View3DDrawsDepthBesideTheBars)
+{
+    auto* chart = new TChart(form);
+    chart->SetParent(form);
+    chart->SetBounds(10, 10, 400, 300);
+    chart->Legend()->SetVisible(false);
+    auto* bars = new TBarSeries(form);
+    bars->SetParentChart(chart);
+    bars->SetSeriesColor(clBlue);
+    bars->Add(10);
+    ShowForm();
+    // The column just right of the bar, halfway up it: the back colour, or the bar's shadow.
+    auto besideTheBar = [&] {
+        QApplication::processEvents();
+        const QImage img = chart->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = img.height() / 2;
+        int right = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 60 && c.green() < 60) right = x;
+        }
+        EXPECT_GT(right, 0) << "the bar is drawn";
+        return img.pixelColor(right + 2, y);
+    };
+    chart->SetView3D(false);
+    const QColor flat = besideTheBar();
+    EXPECT_GT(flat.lightness(), 240) << "the white back colour";
+    chart->SetView3D(true);
+    const QColor deep = besideTheBar();
+    EXPECT_LT(deep.lightness(), 220) << "a shadow";
+    EXPECT_LT(deep.saturation(), 40) << "grey, not the bar's colour";
 }
 
 } // namespace

@@ -200,6 +200,70 @@ TEST_F(DbWindow, LookupComboShowsTheListFieldAndStoresTheKey)
     EXPECT_EQ(ReadBack("SELECT cidade FROM clientes WHERE codigo = 1").toInt(), 10);
 }
 
+TEST_F(DbWindow, LookupControlsWithSeveralListFieldsShowThemAsColumns)
+{
+    Exec("ALTER TABLE cidades ADD COLUMN uf VARCHAR(2)");
+    Exec("UPDATE cidades SET uf = 'PE'");
+    Exec("INSERT INTO cidades VALUES (40, 'Campina Grande', 'PB')");
+    auto* cidades = new TZQuery(form);
+    cidades->SetConnection(conn);
+    cidades->SQL()->SetText(QStringLiteral("SELECT id, nome, uf FROM cidades ORDER BY nome"));
+    auto* cidadesDs = new TDataSource(form);
+    cidadesDs->SetDataSet(cidades);
+    auto* combo = Make<TDBLookupComboBox>("CIDADE", 10, 10);
+    combo->SetListSource(cidadesDs);
+    combo->SetKeyField(QStringLiteral("ID"));
+    combo->SetListField(QStringLiteral("NOME; UF;ID"));
+    auto* list = Make<TDBLookupListBox>("CIDADE", 10, 50);
+    list->SetBounds(10, 50, 300, 100);
+    list->SetListSource(cidadesDs);
+    list->SetKeyField(QStringLiteral("ID"));
+    list->SetListField(QStringLiteral("NOME;UF"));
+    ShowForm();
+    cidades->Open();
+    query->Open();
+    auto* qc = static_cast<QComboBox*>(combo->Widget());
+    EXPECT_EQ(qc->currentText(), "Olinda") << "the first list field in the edit part";
+
+    realinput::Click(qc, QPoint(20, 10));
+    QTest::qWait(50);
+    QAbstractItemView* popup = qc->view();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->model()->columnCount(), 3);
+    // Every column of a row is shown whole inside the drop-down.
+    for (int c = 0; c < 3; ++c) {
+        const QRect cell = popup->visualRect(popup->model()->index(0, c));
+        EXPECT_TRUE(popup->viewport()->rect().contains(cell)) << "column " << c;
+    }
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), "Campina Grande");
+    EXPECT_EQ(popup->model()->index(0, 1).data().toString(), "PB");
+    EXPECT_EQ(popup->model()->index(0, 2).data().toString(), "40");
+    // A click on any column picks the row.
+    realinput::Click(popup->viewport(), popup->visualRect(popup->model()->index(0, 1)).center());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(qc->currentText(), "Campina Grande");
+    EXPECT_EQ(query->FieldByName("CIDADE")->AsInteger(), 40);
+    query->Post();
+    EXPECT_EQ(ReadBack("SELECT cidade FROM clientes WHERE codigo = 1").toInt(), 40);
+
+    // The list box draws each row's state after the widest name.
+    auto* ql = static_cast<QListWidget*>(list->Widget());
+    ASSERT_EQ(ql->count(), 4);
+    EXPECT_EQ(ql->item(3)->text(), "Recife");
+    const int pastNames = 3 + ql->fontMetrics().horizontalAdvance(QStringLiteral("Campina Grande")) + 4;
+    const QImage shot = ql->viewport()->grab().toImage().scaled(ql->viewport()->size());
+    const QRect recife = ql->visualItemRect(ql->item(3));
+    bool ink = false;
+    for (int y = recife.top(); y <= recife.bottom(); ++y)
+        for (int x = pastNames; x < std::min(recife.right(), pastNames + 40); ++x)
+            ink = ink || QColor(shot.pixel(x, y)).lightness() < 120;
+    EXPECT_TRUE(ink) << "the second column is drawn";
+    realinput::Click(ql->viewport(), QPoint(pastNames + 8, ql->visualItemRect(ql->item(1)).center().y()));
+    EXPECT_EQ(query->FieldByName("CIDADE")->AsInteger(), 30) << "a click on the second column picks its row";
+    EXPECT_EQ(qc->currentText(), "Caruaru");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(DbWindow, DBTextAndMemoShowTheRecord)
 {
     auto* texto = Make<TDBText>("SALDO", 10, 10);

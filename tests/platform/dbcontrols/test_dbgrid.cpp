@@ -7,6 +7,7 @@
 #include "platform/dbcontrols/DBNavigator.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -31,7 +32,35 @@ struct GridWindow : DbWindow {
     void ClickCell(TDBGrid* g, int row, int col) { realinput::Click(View(g)->viewport(), CellCenter(g, row, col)); }
     QString Cell(TDBGrid* g, int row, int col) { return View(g)->model()->index(row, col).data().toString(); }
     QString Indicator(TDBGrid* g, int row) { return View(g)->model()->headerData(row, Qt::Vertical).toString(); }
+    QPoint TitleCenter(TDBGrid* g, int col)
+    {
+        QHeaderView* h = View(g)->horizontalHeader();
+        return {h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2};
+    }
 };
+
+// What a widget shows, as drawn, in its own coordinates.
+QImage Shot(QWidget* w)
+{
+    QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return img.scaled(w->size());
+}
+
+bool Near(QColor a, QColor b, int tolerance = 16)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The box around the pixels of a rectangle that are drawn in (about) one colour.
+QRect Ink(const QImage& img, const QRect& area, QColor colour)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Near(img.pixelColor(x, y), colour, 60)) box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 TEST_F(GridWindow, ReadsRowsOnlyAsTheViewScrolls)
 {
@@ -94,6 +123,7 @@ TEST_F(GridWindow, ARefusedCellTextStaysInItsEditor)
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_TRUE(editor) << "the editor is still open";
     EXPECT_EQ(editor->text(), "abc");
+    EXPECT_TRUE(editor->alignment() & Qt::AlignRight) << "a number column's editor is right-justified";
     EXPECT_EQ(query->FieldByName("SALDO")->AsFloat(), 0.0);
 
     realinput::KeyTo(View(grid), Qt::Key_Escape);  // the editor goes
@@ -215,6 +245,118 @@ TEST_F(GridWindow, OptionsShapeTheViewAndMultiSelectPicksRecords)
     realinput::Click(v->viewport(), CellCenter(grid, 2, 0), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRecNos(), std::vector<int>({1, 3}));
     EXPECT_EQ(query->RecNo(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridWindow, ColumnsDrawTheirColoursFontsAndAlignments)
+{
+    auto* grid = MakeGrid();
+    TColumn* styled = grid->Columns()->Add();
+    styled->SetFieldName(QStringLiteral("NOME"));
+    styled->SetWidth(150);
+    styled->SetColor(clYellow);
+    styled->SetAlignment(taRightJustify);
+    styled->Font()->SetColor(clRed);
+    styled->Font()->SetStyle(TFontStyles{fsBold});
+    styled->Title()->SetCaption(QStringLiteral("Cliente"));
+    styled->Title()->SetAlignment(taCenter);
+    styled->Title()->SetColor(clAqua);
+    styled->Title()->Font()->SetColor(clBlue);
+    TColumn* plain = grid->Columns()->Add();
+    plain->SetFieldName(QStringLiteral("NOME"));
+    plain->SetWidth(150);
+    ShowForm();
+    query->Open();
+    Settle();
+    QTableView* v = View(grid);
+
+    const QImage cells = Shot(v->viewport());
+    const QRect styledCell = v->visualRect(v->model()->index(1, 0)).adjusted(1, 1, -2, -2);
+    const QRect plainCell = v->visualRect(v->model()->index(1, 1)).adjusted(1, 1, -2, -2);
+    EXPECT_TRUE(Near(cells.pixelColor(styledCell.topLeft() + QPoint(2, 2)), Qt::yellow)) << "the column's colour";
+    EXPECT_TRUE(Near(cells.pixelColor(plainCell.topLeft() + QPoint(2, 2)), v->palette().color(QPalette::Base)))
+        << "a column without one has the grid's";
+    const QRect red = Ink(cells, styledCell, Qt::red);
+    ASSERT_TRUE(red.isValid()) << "the text is in the column font's colour";
+    EXPECT_GT(red.left(), styledCell.center().x()) << "right-justified";
+    const QRect black = Ink(cells, plainCell, Qt::black);
+    ASSERT_TRUE(black.isValid());
+    EXPECT_LT(black.right(), plainCell.center().x()) << "a text field's column is left-justified";
+    EXPECT_GT(red.width(), black.width()) << "the same name in bold is wider";
+
+    QHeaderView* header = v->horizontalHeader();
+    const QImage titles = Shot(header);
+    const QRect styledTitle(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+    const QRect plainTitle(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+    // The style shades a title's colour a little.
+    const QColor titleBack = titles.pixelColor(styledTitle.left() + 4, styledTitle.center().y());
+    EXPECT_TRUE(std::abs(titleBack.hue() - QColor(Qt::cyan).hue()) < 10 && titleBack.saturation() > 160)
+        << "the title's colour, not " << titleBack.name().toStdString();
+    const QRect blue = Ink(titles, styledTitle.adjusted(2, 2, -3, -3), Qt::blue);
+    ASSERT_TRUE(blue.isValid()) << "the title's font colour";
+    EXPECT_LT(std::abs(blue.center().x() - styledTitle.center().x()), 6) << "a centred title";
+    const QRect plainInk = Ink(titles, plainTitle.adjusted(2, 2, -3, -3), Qt::black);
+    ASSERT_TRUE(plainInk.isValid());
+    EXPECT_LT(plainInk.left(), plainTitle.left() + 12) << "titles are left-justified by default";
+    EXPECT_FALSE(Ink(titles, plainTitle.adjusted(2, 2, -3, -3), Qt::blue).isValid());
+
+    // The grid's font and colour reach the columns that do not set their own.
+    grid->Font()->SetColor(clGreen);
+    grid->SetColor(clSilver);
+    Settle();
+    const QImage again = Shot(v->viewport());
+    EXPECT_TRUE(Near(again.pixelColor(plainCell.topLeft() + QPoint(2, 2)), ToQColor(clSilver)));
+    EXPECT_TRUE(Ink(again, plainCell, ToQColor(clGreen)).isValid());
+    EXPECT_TRUE(Ink(again, styledCell, Qt::red).isValid()) << "a column's own font stays";
+}
+
+TEST_F(GridWindow, ColumnEventsFollowTheUsersMoves)
+{
+    auto* grid = MakeGrid();
+    QStringList log;
+    auto field = [grid] { return grid->SelectedField() ? grid->SelectedField()->FieldName() : QStringLiteral("-"); };
+    grid->OnColExit.Assign(QStringLiteral("GridColExit"), [&](QVariantList& a) {
+        EXPECT_EQ(a.value(0).value<TObject*>(), grid);
+        log << QStringLiteral("exit ") + field();
+    });
+    grid->OnColEnter.Assign(QStringLiteral("GridColEnter"), [&](QVariantList&) { log << QStringLiteral("enter ") + field(); });
+    auto columnArg = [&](const char* what) {
+        return [&log, what](QVariantList& a) {
+            auto* c = As<TColumn>(a.value(0).value<TObject*>());
+            log << QString::fromLatin1(what) + u' ' + (c ? c->FieldName() : QStringLiteral("(none)"));
+        };
+    };
+    grid->OnCellClick.Assign(QStringLiteral("GridCellClick"), columnArg("cell"));
+    grid->OnTitleClick.Assign(QStringLiteral("GridTitleClick"), columnArg("title"));
+    ShowForm();
+    query->Open();
+    Settle();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList expected;
+    };
+    const std::vector<Step> steps = {
+        {"click another column", [&] { ClickCell(grid, 0, 1); }, {"exit codigo", "enter nome", "cell nome"}},
+        {"tab", [&] { realinput::KeyTo(View(grid), Qt::Key_Tab); }, {"exit nome", "enter saldo"}},
+        {"left arrow", [&] { realinput::KeyTo(View(grid), Qt::Key_Left); }, {"exit saldo", "enter nome"}},
+        {"same column, other row", [&] { ClickCell(grid, 2, 1); }, {"cell nome"}},
+        {"up arrow", [&] { realinput::KeyTo(View(grid), Qt::Key_Up); }, {}},
+        {"title", [&] { realinput::Click(View(grid)->horizontalHeader(), TitleCenter(grid, 3)); }, {"title nasc"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        log.clear();
+        s.act();
+        EXPECT_EQ(log.join(u", ").toStdString(), s.expected.join(u", ").toStdString());
+    }
+    EXPECT_EQ(grid->SelectedIndex(), 1) << "a title click leaves the current column";
+    EXPECT_EQ(query->RecNo(), 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 } // namespace

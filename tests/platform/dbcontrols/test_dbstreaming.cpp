@@ -76,6 +76,11 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
         col->SetFieldName(QStringLiteral("NOME"));
         col->Title()->SetCaption(QStringLiteral("Nome do cliente"));
         col->SetWidth(140);
+        col->SetColor(clYellow);
+        col->Font()->SetStyle(TFontStyles{fsBold});
+        col->Title()->SetColor(clAqua);
+        col->Title()->Font()->SetColor(clBlue);
+        g->Columns()->Add()->SetFieldName(QStringLiteral("SALDO"));
         g->SetOptions(g->Options().Include(dgRowSelect));
     }
     if (auto* r = As<TDBRadioGroup>(c)) {
@@ -89,6 +94,7 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
         s->SetDataSource(query);
         s->SetYValuesSource(QStringLiteral("SALDO"));
         s->SetSeriesColor(clRed);
+        s->Marks()->SetVisible(true);
         chart->Title()->Text()->SetStrings({QStringLiteral("Saldos")});
         chart->LeftAxis()->SetTitle(QStringLiteral("R$"));
     }
@@ -107,6 +113,18 @@ TEST_P(DbStreaming, RoundTripsWithItsForm)
     if (auto* chart = As<TCustomChart>(read)) {
         ASSERT_EQ(chart->SeriesCount(), 1) << "the series comes back inside its chart";
         EXPECT_EQ(chart->Series(0)->DataSource(), copy.FindComponent(QStringLiteral("Clientes")));
+        EXPECT_TRUE(chart->Series(0)->Marks()->Visible());
+    }
+    if (auto* g = As<TDBGrid>(read)) {
+        ASSERT_EQ(g->Columns()->Count(), 2);
+        const TColumn* styled = g->Columns()->Items(0);
+        EXPECT_EQ(styled->Color(), clYellow);
+        EXPECT_TRUE(styled->Font()->Style().Contains(fsBold));
+        EXPECT_EQ(styled->Title()->Color(), clAqua);
+        EXPECT_EQ(styled->Title()->Font()->Color(), clBlue);
+        const TColumn* plain = g->Columns()->Items(1);
+        EXPECT_FALSE(plain->FontStored() || plain->ColorStored() || plain->Title()->FontStored())
+            << "an unset column follows the grid's font and colour";
     }
     if (cls->FindProperty(QStringLiteral("DataSource")))
         EXPECT_EQ(rtti::GetPropValue(read, QStringLiteral("DataSource")).value<TObject*>(),
