@@ -35,9 +35,10 @@ std::vector<Regra> Regras()
         {"platform/script", {"platform/rtti"}, false, {"platform_rtti", "Qt6::Core"}},
         {"platform/dbcontrols", {"platform/rtti", "platform/streaming", "platform/controls", "platform/data"}, true,
          {"platform_rtti", "platform_streaming", "platform_controls", "platform_data", "Qt6::Widgets", "Qt6::Charts"}},
-        {"platform/report", {"platform/rtti", "platform/streaming", "platform/controls", "platform/data"}, true,
-         {"platform_rtti", "platform_streaming", "platform_controls", "platform_data", "Qt6::Widgets", "Qt6::Gui",
-          "Qt6::PrintSupport", "Qt6::Svg"}},
+        // The report library registers its script library too.
+        {"platform/report", {"platform/rtti", "platform/streaming", "platform/controls", "platform/data", "platform/script"}, true,
+         {"platform_rtti", "platform_streaming", "platform_controls", "platform_data", "platform_script", "Qt6::Widgets",
+          "Qt6::Gui", "Qt6::PrintSupport", "Qt6::Svg"}},
         {"platform/report/engine", {"platform/rtti", "platform/data", "platform/report"}, false,
          {"platform_data", "Qt6::Gui", "${ZINT_LIBRARY}"}},
         {"platform/report/filters", {"platform/rtti", "platform/report"}, false,

@@ -23,6 +23,8 @@
 #include "velmora/tools/QBuilder.h"
 #include "velmora/tools/SendMailOptions.h"
 #include "platform/i18n/ArquivoIdioma.h"
+#include "platform/report/engine/Pages.h"
+#include "platform/report/preview/Preview.h"
 #include "platform/i18n/ControladorIdioma.h"
 #include "platform/i18n/Idiomas.h"
 #include "platform/rtti/ClassInfo.h"
@@ -145,6 +147,8 @@ TEST_F(Idiomas, OInglesTraduzCadaTextoDeCadaJanelaEOPortuguesVolta)
         {"BoxImage", [] { return Mantida(BoxImage); }},
         {"BoxStrings", [] { return Nova(std::make_shared<TBoxStrings>()); }},
         {"FormSendMailOptions", [] { return Nova(std::make_shared<TFormSendMailOptions>()); }},
+        {"PreviewWindow",
+         [] { return Nova(std::make_shared<report::PreviewWindow>(std::make_shared<report::PageStorage>())); }},
         {"OQBForm", [] { return Nova(std::make_shared<TFormQBuilder>(nullptr)); }},
         {"frmSource", [] { return Nova(std::make_shared<TfrmSource>(nullptr)); }},
         {"BoxAceitaData", [] { return Nova(std::make_shared<TBoxAceitaData>()); }},

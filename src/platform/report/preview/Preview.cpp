@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -84,6 +85,14 @@ QToolButton* Button(QWidget* parent, const char* name, const QString& text, cons
 }
 } // namespace
 
+namespace {
+// The window's texts in the interface's language.
+QString Texto(const char* portugues, const char* ingles)
+{
+    return QString::fromUtf8(Preview().languageId == 1033 ? ingles : portugues);
+}
+} // namespace
+
 PreviewWindow::PreviewWindow(std::shared_ptr<PageStorage> pages, QWidget* parent)
     : QDialog(parent), keep_(std::move(pages)), pages_(*keep_)
 {
@@ -102,7 +111,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageStorage> pages, QWidget* parent
     auto* last = Button(this, "BUltima", QStringLiteral(">|"), QStringLiteral("Última página"));
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("CZoom"));
-    zoomBox_->addItems({QStringLiteral("Página inteira"), QStringLiteral("Largura da página"), QStringLiteral("50%"),
+    zoomBox_->addItems({Texto("Página inteira", "Whole page"), Texto("Largura da página", "Page width"), QStringLiteral("50%"),
                         QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
     zoomBox_->setCurrentIndex(1);
     findEdit_ = new QLineEdit(this);
@@ -136,7 +145,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PageStorage> pages, QWidget* parent
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] {
         Guarded([this] {
             if (!Find(findEdit_->text()))
-                PreviewErrorRoutine(this, QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findEdit_->text()));
+                PreviewErrorRoutine(this, Texto("O texto \"%1\" não foi encontrado.", "The text \"%1\" was not found.").arg(findEdit_->text()));
         });
     });
     connect(print, &QToolButton::clicked, this, [this] { Print(); });
@@ -165,10 +174,22 @@ void PreviewWindow::Guarded(const std::function<void()>& command)
     }
 }
 
+void PreviewWindow::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The texts it sets itself follow the language of the moment it shows.
+    if (e->spontaneous()) return;
+    const int zoom = zoomBox_->currentIndex();
+    zoomBox_->setItemText(0, Texto("Página inteira", "Whole page"));
+    zoomBox_->setItemText(1, Texto("Largura da página", "Page width"));
+    zoomBox_->setCurrentIndex(zoom);
+    GoToPage(page_);
+}
+
 void PreviewWindow::GoToPage(int page)
 {
     if (pages_.PageCount() == 0) {
-        pageLabel_->setText(QStringLiteral("Sem páginas"));
+        pageLabel_->setText(Texto("Sem páginas", "No pages"));
         return;
     }
     page_ = std::clamp(page, 0, pages_.PageCount() - 1);
@@ -177,7 +198,7 @@ void PreviewWindow::GoToPage(int page)
     } catch (const Exception& e) {
         PreviewErrorRoutine(this, e.Message());
     }
-    pageLabel_->setText(QStringLiteral("Página %1 de %2").arg(page_ + 1).arg(pages_.PageCount()));
+    pageLabel_->setText(Texto("Página %1 de %2", "Page %1 of %2").arg(page_ + 1).arg(pages_.PageCount()));
     Refresh();
 }
 
@@ -333,7 +354,7 @@ void PreviewWindow::Print()
 void PreviewWindow::Save()
 {
     if (SaveFilters().empty()) {
-        PreviewErrorRoutine(this, QStringLiteral("Nenhum formato de arquivo está disponível."));
+        PreviewErrorRoutine(this, Texto("Nenhum formato de arquivo está disponível.", "No file format is available."));
         return;
     }
     try {

@@ -24,6 +24,8 @@ struct PreviewSettings {
     QString caption = QStringLiteral("Velmora Report Tool");
     // Set by the mail feature; the send button shows only when set.
     std::function<void(QWidget* preview, PageStorage& pages)> send;
+    // The interface's language: the window's own texts are Portuguese unless 1033.
+    int languageId = 1046;
 };
 PreviewSettings& Preview();
 
@@ -60,6 +62,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

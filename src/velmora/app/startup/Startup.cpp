@@ -174,10 +174,10 @@ void IniciaAplicacao()
     QApplication::setWindowIcon(IconeProduto());
     CarregaTraducoesQt();
     controls::InstallScriptDialogs();
-    // The navigators' hints and the chart editor follow the interface's language.
-    dbcontrols::LanguageId = IdiomaInterface;
+    // The navigators' hints, the chart editor and the report preview follow the interface's language.
+    dbcontrols::LanguageId = report::Preview().languageId = IdiomaInterface;
     QObject::connect(&i18n::Idiomas(), &i18n::TGerenteIdiomas::IdiomaMudou, qApp,
-                     [](int id) { dbcontrols::LanguageId = id; });
+                     [](int id) { dbcontrols::LanguageId = report::Preview().languageId = id; });
 }
 
 std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
