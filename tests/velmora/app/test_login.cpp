@@ -337,8 +337,12 @@ TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)
     RegistraClasses();
     IniciaAplicacao();
     CriaJanelas();
-    // Every entry names a window, a component and a property that exist.
+    // Every entry names a window, a component and a property that exist:
+    // nothing was noted, nor listed in the messages window at start-up.
     EXPECT_EQ(g.TomaProblemas(), QStringList());
+    QStringList listadas;
+    for (int i = 0; i < FormMensagens->LMensagens->count(); ++i) listadas << FormMensagens->LMensagens->item(i)->text();
+    EXPECT_EQ(listadas.filter("Idioma:"), QStringList());
     EXPECT_EQ(FormProjeto->ItemMenu("MArquivo")->Caption(), "&File");
     EXPECT_EQ(FormProjeto->menuBar()->actions().value(0)->text(), "&File");
     EXPECT_EQ(FormProjeto->Aba("TelaComponentesPadrao")->Caption(), "Standard");

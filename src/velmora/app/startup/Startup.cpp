@@ -75,13 +75,17 @@ std::function<void()> antesDeMostrarProjeto;
 int ProgressoAtual() { return BoxEntrada ? BoxEntrada->Progresso->value() : -1; }
 
 // Creates one long-lived window, noting it in the start-up record.
+TComponent* DonoDosTextos(QWidget*) { return nullptr; }
+// The project window's menus and palette are components of its owner.
+TComponent* DonoDosTextos(TFormProjeto* projeto) { return projeto->Dono; }
+
 template <class T>
 T* Cria(T*& referencia, std::vector<CriacaoInicial>& feitas)
 {
     const int antes = ProgressoAtual();
     referencia = new T();
     referencia->setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
-    i18n::AnexaControlador(referencia);
+    i18n::AnexaControlador(referencia, {}, DonoDosTextos(referencia));
     feitas.push_back({referencia->objectName(), antes});
     return referencia;
 }
@@ -200,7 +204,6 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
     AvancaProgresso();  // 1
 
     Cria(FormProjeto, feitas)->setAttribute(Qt::WA_QuitOnClose, true);
-    i18n::AnexaControlador(FormProjeto, {}, FormProjeto->Dono);  // its menus and palette are components
     LigaFimDaEntrada(BoxEntrada);
     Cria(FormParametrosValores, feitas);
     QString valoresIlegiveis;
