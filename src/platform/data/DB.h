@@ -421,8 +421,15 @@ private:
     friend class data::MasterLink;
     using Row = std::unique_ptr<QVariant[]>;
     bool FetchOne();
-    bool Matches(const QVariant* row) const;
+    bool Matches(const QVariant* row);
+    bool MatchesPosted(const QVariant* row);
     void RebuildView();
+    // Replaces the filter; when it cannot be parsed or evaluated the previous one stays.
+    void ApplyFilter(QString text, bool filtered);
+    // A field's value for a row other than the current record, its calculated
+    // values computed for it; no events, the current record stays.
+    QVariant ValueOnRow(const TField* f, const QVariant* row);
+    void CalculateRow(const QVariant* row);
     bool ViewActive() const { return view_ != nullptr; }
     size_t VisibleCount() const { return view_ ? view_->size() : rowBase_ + rows_.size(); }
     size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos - rowBase_; }
@@ -442,7 +449,7 @@ private:
     void BeginChange(TDataSetState target, size_t insertAt);
     std::vector<int> ColumnsOf(const QString& names) const;
     std::vector<int> FieldPositions(const QString& names, TDataSet* ds) const;
-    std::unique_ptr<data::FilterExpression> ParseFilter(const QString& text) const;
+    std::unique_ptr<data::FilterExpression> ParseFilter(const QString& text);
     static bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool partial);
 
     TDataSetState state_ = dsInactive;
@@ -461,6 +468,9 @@ private:
     bool modified_ = false;
     bool readOnly_ = false;
     std::vector<QVariant> calcValues_;
+    const QVariant* rowOverride_ = nullptr;  // the row fields read while another row is computed
+    const QVariant* rowCalcFor_ = nullptr;   // the row whose calculated values rowCalc_ holds
+    std::vector<QVariant> rowCalc_;
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
     std::vector<TDataSource*> sources_;

@@ -5,6 +5,8 @@
 
 #include "platform/rtti/PropAccess.h"
 
+#include <QScopeGuard>
+
 namespace data {
 // Follows the master data source and re-links the detail when the master moves.
 class MasterLink : public TDataLink {
@@ -112,6 +114,9 @@ void TDataSet::DoOpen()
         if (filtered_ && !filterText_.trimmed().isEmpty()) filterExpr_ = ParseFilter(filterText_);
         else filterExpr_.reset();
         RebuildView();
+        // The first visible row: a filter that cannot be evaluated keeps the dataset closed.
+        pos_ = 0;
+        EnsureVisible(0);
     } catch (...) {
         state_ = dsInactive;
         rows_.clear();
@@ -125,9 +130,8 @@ void TDataSet::DoOpen()
     }
     state_ = dsBrowse;
     pos_ = 0;
-    bool any = EnsureVisible(0);
     bof_ = true;
-    eof_ = !any;
+    eof_ = VisibleCount() == 0;
     CalculateFields();
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
@@ -298,6 +302,7 @@ bool TDataSet::FetchOne()
         return false;
     }
     rows_.push_back(std::move(row));
+    // A row whose filter value cannot be computed stays hidden; the error goes on.
     if (view_ && Matches(rows_.back().get())) view_->push_back(uint32_t(rows_.size() - 1));
     return true;
 }
@@ -314,9 +319,12 @@ bool TDataSet::EnsureVisible(size_t pos)
     return true;
 }
 
-bool TDataSet::Matches(const QVariant* row) const
+bool TDataSet::Matches(const QVariant* row)
 {
-    if (filterExpr_ && !filterExpr_->Matches(row)) return false;
+    if (filterExpr_) {
+        rowCalcFor_ = nullptr;  // calculated values are computed once per row and filter pass
+        if (!filterExpr_->Matches(row)) return false;
+    }
     if (masterLink_ && masterLink_->Active() && !masterFields_.isEmpty()) {
         TDataSet* master = masterLink_->DataSet();
         QStringList mf = SplitNames(masterFields_);
@@ -362,9 +370,10 @@ void TDataSet::RebuildView()
         throw EDatabaseError(QStringLiteral("%1: Operation not allowed on a unidirectional dataset").arg(DescribeSelf()));
     bool linked = masterLink_ && masterLink_->Active() && !masterFields_.isEmpty();
     if (!filterExpr_ && !linked) { view_.reset(); return; }
-    view_ = std::make_unique<std::vector<uint32_t>>();
+    auto view = std::make_unique<std::vector<uint32_t>>();
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (Matches(rows_[i].get())) view_->push_back(uint32_t(i));
+        if (Matches(rows_[i].get())) view->push_back(uint32_t(i));
+    view_ = std::move(view);  // only a complete view replaces the old one
 }
 
 QVariant* TDataSet::CurrentRow() const
@@ -373,25 +382,69 @@ QVariant* TDataSet::CurrentRow() const
     return rows_[RowIndex(pos_)].get();
 }
 
-std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& text) const
+std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& text)
 {
     auto columnOf = [this](const QString& name) -> int {
         if (TField* f = FindField(name)) return f->fieldNo_ >= 0 ? f->fieldNo_ : (Active() ? -1 : fieldDefs_->IndexOf(name));
         return fieldDefs_->IndexOf(name);
     };
-    return std::make_unique<data::FilterExpression>(text, columnOf, filterOptions_.Contains(foCaseInsensitive));
+    // Calculated and lookup fields are computed for each row the filter looks at.
+    auto computed = std::make_shared<std::vector<const TField*>>();
+    auto computedOf = [this, computed](const QString& name) -> int {
+        const TField* f = FindField(name);
+        if (!f || f->fieldNo_ >= 0 || (f->calcSlot_ < 0 && f->fieldKind_ != fkLookup)) return -1;
+        computed->push_back(f);
+        return int(computed->size()) - 1;
+    };
+    auto valueOf = [this, computed, text](const QVariant* row, int id) -> QVariant {
+        const TField* f = (*computed)[size_t(id)];
+        if (std::find(fields_.list_.begin(), fields_.list_.end(), f) == fields_.list_.end()) return {};  // freed since
+        auto fail = [&](const QString& why) {
+            return EDatabaseError(QStringLiteral("%1: Filter expression \"%2\": field '%3' could not be computed: %4")
+                                      .arg(DescribeSelf(), text, f->FieldName(), why));
+        };
+        try {
+            return ValueOnRow(f, row);
+        } catch (const Exception& e) {
+            throw fail(e.Message());
+        } catch (const std::exception& e) {
+            throw fail(QString::fromUtf8(e.what()));
+        }
+    };
+    return std::make_unique<data::FilterExpression>(text, columnOf, filterOptions_.Contains(foCaseInsensitive),
+                                                    computedOf, valueOf);
+}
+
+void TDataSet::ApplyFilter(QString text, bool filtered)
+{
+    CheckBrowseMode();
+    std::unique_ptr<data::FilterExpression> expr;
+    if (filtered && !text.trimmed().isEmpty()) expr = ParseFilter(text);  // throws before anything changes
+    std::swap(filterText_, text);
+    std::swap(filtered_, filtered);
+    std::swap(filterExpr_, expr);
+    try {
+        RebuildView();
+        EnsureVisible(0);
+    } catch (...) {
+        // Back to the previous filter, over every row read so far.
+        std::swap(filterText_, text);
+        std::swap(filtered_, filtered);
+        std::swap(filterExpr_, expr);
+        try {
+            RebuildView();
+        } catch (...) {
+        }
+        throw;
+    }
+    First();
 }
 
 void TDataSet::SetFilter(const QString& text)
 {
     if (text == filterText_) return;
     if (Active() && filtered_) {
-        CheckBrowseMode();
-        auto expr = text.trimmed().isEmpty() ? nullptr : ParseFilter(text);  // throws before anything changes
-        filterText_ = text;
-        filterExpr_ = std::move(expr);
-        RebuildView();
-        First();
+        ApplyFilter(text, true);
         return;
     }
     filterText_ = text;
@@ -401,13 +454,7 @@ void TDataSet::SetFiltered(bool f)
 {
     if (f == filtered_) return;
     if (Active()) {
-        CheckBrowseMode();
-        std::unique_ptr<data::FilterExpression> expr;
-        if (f && !filterText_.trimmed().isEmpty()) expr = ParseFilter(filterText_);
-        filtered_ = f;
-        filterExpr_ = std::move(expr);
-        RebuildView();
-        First();
+        ApplyFilter(filterText_, f);
         return;
     }
     filtered_ = f;
@@ -415,11 +462,15 @@ void TDataSet::SetFiltered(bool f)
 
 void TDataSet::SetFilterOptions(TFilterOptions o)
 {
+    const TFilterOptions old = filterOptions_;
     filterOptions_ = o;
     if (Active() && filtered_ && !filterText_.trimmed().isEmpty()) {
-        filterExpr_ = ParseFilter(filterText_);
-        RebuildView();
-        First();
+        try {
+            ApplyFilter(filterText_, true);
+        } catch (...) {
+            filterOptions_ = old;
+            throw;
+        }
     }
 }
 
@@ -656,35 +707,51 @@ QVariant TDataSet::FieldValueAt(int recNo, TField* f)
     if (p < FirstKept()) return {};
     const QVariant* row = rows_[RowIndex(p)].get();
     if (f->fieldNo_ >= 0) return row[f->fieldNo_];
-    if (f->fieldKind_ == fkLookup) {
-        if (!f->lookupDataSet_ || !f->lookupDataSet_->Active()) return {};
-        QVariantList keys;
-        for (const QString& k : f->keyFields_.split(u';', Qt::SkipEmptyParts)) {
-            TField* kf = FindField(k.trimmed());
-            if (!kf || kf->fieldNo_ < 0) return {};
-            keys << row[kf->fieldNo_];
-        }
-        try {
-            return f->lookupDataSet_->Lookup(f->lookupKeyFields_, keys, f->lookupResultField_);
-        } catch (const EDatabaseError&) {
-            return {};
-        }
-    }
-    if (f->calcSlot_ < 0 || !OnCalcFields.HasCode()) return {};
-    // A calculated value of another row: that row is current for the handler only, without events.
-    const size_t savedPos = pos_;
-    const TDataSetState savedState = state_;
-    std::vector<QVariant> savedCalc = calcValues_;
-    QVariant v;
-    pos_ = p;
-    state_ = dsBrowse;
+    rowCalcFor_ = nullptr;
     try {
-        CalculateFields();
-        v = calcValues_[size_t(f->calcSlot_)];
+        return ValueOnRow(f, row);
     } catch (...) {
+        return {};
     }
-    pos_ = savedPos;
-    state_ = savedState;
-    calcValues_ = std::move(savedCalc);
-    return v;
 }
+
+QVariant TDataSet::ValueOnRow(const TField* f, const QVariant* row)
+{
+    if (f->fieldNo_ >= 0) return row[f->fieldNo_];
+    bool needCalc = f->calcSlot_ >= 0;
+    if (f->fieldKind_ == fkLookup)
+        for (const QString& k : SplitNames(f->keyFields_))
+            if (const TField* kf = FindField(k); kf && kf->calcSlot_ >= 0) needCalc = true;
+    if (needCalc && rowCalcFor_ != row) CalculateRow(row);
+    // The row is the record the fields read, with its own calculated values.
+    const QVariant* savedOverride = rowOverride_;
+    rowOverride_ = row;
+    if (needCalc) calcValues_.swap(rowCalc_);
+    auto restore = qScopeGuard([&] {
+        if (needCalc) calcValues_.swap(rowCalc_);
+        rowOverride_ = savedOverride;
+    });
+    return GetFieldValue(f);
+}
+
+void TDataSet::CalculateRow(const QVariant* row)
+{
+    rowCalcFor_ = nullptr;
+    rowCalc_.assign(calcValues_.size(), QVariant());
+    if (OnCalcFields.HasCode() && !rowCalc_.empty()) {
+        // The handler fills the row's values as it fills the current record's, in calc state.
+        const TDataSetState savedState = state_;
+        const QVariant* savedOverride = rowOverride_;
+        calcValues_.swap(rowCalc_);
+        auto restore = qScopeGuard([&] {
+            calcValues_.swap(rowCalc_);
+            state_ = savedState;
+            rowOverride_ = savedOverride;
+        });
+        state_ = dsCalcFields;
+        rowOverride_ = row;
+        DoEvent(OnCalcFields);
+    }
+    rowCalcFor_ = row;
+}
+

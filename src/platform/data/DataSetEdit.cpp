@@ -46,6 +46,7 @@ QVariant TDataSet::GetFieldValue(const TField* f) const
 {
     if (!Active()) return {};
     if (f->fieldNo_ >= 0) {
+        if (rowOverride_) return rowOverride_[f->fieldNo_];
         if (state_ == dsEdit || state_ == dsInsert) return editBuf_[size_t(f->fieldNo_)];
         const QVariant* row = CurrentRow();
         return row ? row[f->fieldNo_] : QVariant();
@@ -204,6 +205,16 @@ void TDataSet::Append()
     DoEvent(AfterScroll);
 }
 
+bool TDataSet::MatchesPosted(const QVariant* row)
+{
+    // The row is written already: when the filter cannot be computed for it, it stays in sight.
+    try {
+        return Matches(row);
+    } catch (...) {
+        return true;
+    }
+}
+
 void TDataSet::Post()
 {
     CheckActive();
@@ -220,7 +231,7 @@ void TDataSet::Post()
         QVariant* row = CurrentRow();
         if (modified_) WriteRow(row, editBuf_.data());  // throws: the edit stays open
         std::copy(editBuf_.begin(), editBuf_.end(), row);
-        if (view_ && !Matches(row)) {
+        if (view_ && !MatchesPosted(row)) {
             view_->erase(view_->begin() + std::ptrdiff_t(pos_));
             if (pos_ >= view_->size() && pos_ > 0) --pos_;
         }
@@ -229,7 +240,7 @@ void TDataSet::Post()
         WriteRow(nullptr, editBuf_.data());
         std::copy(editBuf_.begin(), editBuf_.end(), row.get());
         size_t at = std::min(insertAt_, rows_.size());
-        bool visible = !view_ || Matches(row.get());
+        bool visible = !view_ || MatchesPosted(row.get());
         rows_.insert(rows_.begin() + std::ptrdiff_t(at), std::move(row));
         if (view_) {
             size_t vpos = view_->size();

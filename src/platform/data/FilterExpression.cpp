@@ -136,6 +136,14 @@ struct Column : FilterNode {
     QVariant Eval(const QVariant* row) const override { return row[col]; }
 };
 
+// A calculated or lookup field: its value comes from the dataset for each row.
+struct Computed : FilterNode {
+    int id;
+    const FilterExpression::ValueOf* valueOf;
+    Computed(int i, const FilterExpression::ValueOf* v) : id(i), valueOf(v) {}
+    QVariant Eval(const QVariant* row) const override { return (*valueOf)(row, id); }
+};
+
 enum class Op { Eq, Ne, Lt, Le, Gt, Ge, And, Or, Add, Sub, Mul, Div, Concat };
 
 struct Binary : FilterNode {
@@ -372,8 +380,11 @@ enum class Tok { End, Number, String, Ident, Field, Op, LParen, RParen, Comma };
 
 class Parser {
 public:
-    Parser(const QString& text, const FilterExpression::ColumnOf& columnOf, bool ci)
-        : s_(text), columnOf_(columnOf), ci_(ci) { Advance(); }
+    Parser(const QString& text, const FilterExpression::ColumnOf& columnOf, bool ci,
+           const FilterExpression::ComputedOf& computedOf, const FilterExpression::ValueOf* valueOf)
+        : s_(text), columnOf_(columnOf), computedOf_(computedOf), valueOf_(valueOf), ci_(ci) { Advance(); }
+
+    bool usesComputed = false;
 
     NodePtr Parse()
     {
@@ -593,6 +604,14 @@ private:
     NodePtr FieldRef()
     {
         int col = columnOf_(text_);
+        if (col < 0 && computedOf_ && *valueOf_) {
+            int id = computedOf_(text_);
+            if (id >= 0) {
+                Advance();
+                usesComputed = true;
+                return std::make_unique<Computed>(id, valueOf_);
+            }
+        }
         if (col < 0) throw EDatabaseError(QStringLiteral("Filter expression \"%1\": field '%2' not found").arg(s_, text_));
         Advance();
         return std::make_unique<Column>(col);
@@ -600,6 +619,8 @@ private:
 
     QString s_;
     const FilterExpression::ColumnOf& columnOf_;
+    const FilterExpression::ComputedOf& computedOf_;
+    const FilterExpression::ValueOf* valueOf_;
     bool ci_;
     qsizetype pos_ = 0, tokPos_ = 0;
     Tok tok_ = Tok::End;
@@ -608,10 +629,13 @@ private:
 
 } // namespace
 
-FilterExpression::FilterExpression(const QString& text, const ColumnOf& columnOf, bool caseInsensitive)
+FilterExpression::FilterExpression(const QString& text, const ColumnOf& columnOf, bool caseInsensitive,
+                                   const ComputedOf& computedOf, ValueOf valueOf)
+    : valueOf_(std::move(valueOf))
 {
-    Parser p(text, columnOf, caseInsensitive);
+    Parser p(text, columnOf, caseInsensitive, computedOf, &valueOf_);
     root_ = p.Parse();
+    usesComputed_ = p.usesComputed;
 }
 
 FilterExpression::~FilterExpression() = default;

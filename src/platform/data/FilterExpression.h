@@ -14,12 +14,25 @@ class FilterExpression {
 public:
     // Finds the row column of a field name; -1 when the dataset has no such data field.
     using ColumnOf = std::function<int(const QString& name)>;
+    // Finds a field whose value is not a row column (calculated, lookup): an id
+    // for ValueOf; -1 when there is no such field.
+    using ComputedOf = std::function<int(const QString& name)>;
+    // The value of the computed field `id` for `row`; may throw.
+    using ValueOf = std::function<QVariant(const QVariant* row, int id)>;
     // Parses `text`; throws EDatabaseError naming the position and what was expected.
-    FilterExpression(const QString& text, const ColumnOf& columnOf, bool caseInsensitive);
+    // Names are looked up as row columns first, then as computed fields.
+    FilterExpression(const QString& text, const ColumnOf& columnOf, bool caseInsensitive,
+                     const ComputedOf& computedOf = {}, ValueOf valueOf = {});
     ~FilterExpression();
+    FilterExpression(const FilterExpression&) = delete;
+    FilterExpression& operator=(const FilterExpression&) = delete;
     bool Matches(const QVariant* row) const;
+    // Whether the expression names a computed field (rows then cost a computation).
+    bool UsesComputedFields() const { return usesComputed_; }
 
 private:
+    ValueOf valueOf_;
+    bool usesComputed_ = false;
     std::unique_ptr<FilterNode> root_;
 };
 

@@ -98,6 +98,7 @@ namespace {
 struct InsertPreparado {
     QString table;
     std::vector<bool> columns;  // the columns with a value, which make the statement
+    std::vector<int> readBack;  // generated columns left empty, read back after the insert
     std::unique_ptr<QSqlQuery> query;
 };
 std::unordered_map<const TZAbstractRODataset*, InsertPreparado>& InsertsPreparados()
@@ -193,6 +194,8 @@ void TZAbstractRODataset::OpenSource()
     QString text = SelectStatement();
     if (text.trimmed().isEmpty()) throw EDatabaseError(QStringLiteral("%1: The SQL statement is empty").arg(ErrorPrefix()));
     connection_->BeforeStatement(this);
+    // Asked before the rows start arriving: a server may stream them on the one connection.
+    const QStringList generatedNames = CanModify() ? GeneratedColumnNames() : QStringList();
     QStringList names;
     // Without ParamCheck the text goes as written (procedure bodies hold their own colons).
     QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
@@ -237,7 +240,48 @@ void TZAbstractRODataset::OpenSource()
     }
     defs->EndUpdate();
     convertColumn_.assign(size_t(rec.count()), 0);
+    generated_.clear();
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.field(i).isAutoValue()) generated_.push_back(i);  // MySQL tells its auto-increment columns
+    for (const QString& n : generatedNames)
+        if (int c = defs->IndexOf(n); c >= 0 && std::find(generated_.begin(), generated_.end(), c) == generated_.end())
+            generated_.push_back(c);
     if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
+    for (int c : generated_) FieldDefs()->Items(c)->SetRequired(false);
+}
+
+QStringList TZAbstractRODataset::GeneratedColumnNames()
+{
+    const QString driver = connection_->DriverName();
+    if (driver != u"QPSQL" && driver != u"QIBASE") return {};
+    QString table = UpdateTable();
+    if (table.isEmpty()) return {};
+    QSqlQuery info(connection_->SqlDatabase());
+    info.setForwardOnly(true);
+    QVariant name;
+    if (driver == u"QPSQL") {
+        // Serial columns default to their sequence; identity columns say so. An unknown
+        // name finds nothing rather than failing (which would end an open transaction).
+        info.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_catalog.pg_attribute a "
+            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attrelid = pg_catalog.to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+            "AND (a.attidentity <> '' OR pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%')"));
+        name = connection_->QuoteIdentifier(table, true);
+    } else {
+        // The catalogue keeps the name as the server made it: unquoted names in upper case.
+        QString stored = connection_->QuoteIdentifier(table, true).section(u'.', -1);
+        stored = stored.mid(1, stored.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        info.prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                    "WHERE RDB$RELATION_NAME = ? AND RDB$IDENTITY_TYPE IS NOT NULL"));
+        name = stored;
+    }
+    info.addBindValue(name);
+    // A catalogue that cannot be read only means no generated values are read back.
+    QStringList out;
+    if (!info.exec()) return out;
+    while (info.next()) out << info.value(0).toString();
+    return out;
 }
 
 void TZAbstractRODataset::DescribeSqliteColumns()
@@ -248,8 +292,15 @@ void TZAbstractRODataset::DescribeSqliteColumns()
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(connection_->QuoteIdentifier(table, true)))) return;
     static const QRegularExpression sized(QStringLiteral("^\\s*(?:N?VAR)?CHAR(?:ACTER)?(?:\\s+VARYING)?\\s*\\(\\s*(\\d+)"),
                                           QRegularExpression::CaseInsensitiveOption);
+    int keyCol = -1, keyCount = 0;
+    bool integerKey = false;
     while (info.next()) {
         int col = FieldDefs()->IndexOf(info.value(1).toString());
+        if (info.value(5).toInt() > 0) {
+            ++keyCount;
+            keyCol = col;
+            integerKey = info.value(2).toString().trimmed().compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+        }
         if (col < 0) continue;
         TFieldDef* d = FieldDefs()->Items(col);
         if (d->DataType() != ftString) continue;
@@ -263,6 +314,9 @@ void TZAbstractRODataset::DescribeSqliteColumns()
         else continue;
         if (d->DataType() == ftDate || d->DataType() == ftTime || d->DataType() == ftDateTime) convertColumn_[size_t(col)] = 1;
     }
+    // A single INTEGER PRIMARY KEY is the row id, which an insert without it makes.
+    if (keyCount == 1 && integerKey && keyCol >= 0 && std::find(generated_.begin(), generated_.end(), keyCol) == generated_.end())
+        generated_.push_back(keyCol);
 }
 
 bool TZAbstractRODataset::FetchRow(QVariant* values)
@@ -449,20 +503,29 @@ void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
             present[size_t(c)] = values[c].isValid() && !values[c].isNull();
             if (present[size_t(c)]) binds << values[c];
         }
-        if (binds.isEmpty()) {
-            RunStatement(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qtable()), binds, ErrorPrefix());
-            return;
-        }
+        const QString driver = Connection()->DriverName();
+        // PostgreSQL and Firebird hand generated values back from the insert itself.
+        const bool returning = driver == u"QPSQL" || driver == u"QIBASE";
         InsertPreparado& cache = InsertsPreparados()[this];
         Connection()->BeforeStatement(nullptr);
         if (!cache.query || cache.table != table || cache.columns != present) {
-            QStringList cols, marks;
+            QStringList cols, marks, back;
             for (int c = 0; c < RowWidth(); ++c) {
                 if (!present[size_t(c)]) continue;
                 cols << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
                 marks << QStringLiteral("?");
             }
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qtable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            cache.readBack.clear();
+            for (int c : generated_)
+                if (!present[size_t(c)]) {
+                    cache.readBack.push_back(c);
+                    back << Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false);
+                }
+            // The row id and LAST_INSERT_ID name one column only.
+            if (!returning && cache.readBack.size() > 1) cache.readBack.clear();
+            QString sql = cols.isEmpty() ? (driver == u"QMYSQL" ? QStringLiteral("INSERT INTO %1 () VALUES ()") : QStringLiteral("INSERT INTO %1 DEFAULT VALUES")).arg(qtable())
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qtable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (returning && !back.isEmpty()) sql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
             cache.query = std::make_unique<QSqlQuery>(Connection()->SqlDatabase());
             cache.table = table;
             cache.columns = present;
@@ -474,6 +537,29 @@ void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
         }
         for (int i = 0; i < binds.size(); ++i) cache.query->bindValue(i, binds[i]);
         if (!cache.query->exec()) throw EDatabaseError(Connection()->ErrorText(ErrorPrefix(), cache.query->lastError().text()));
+        // The generated values go into the posted row, so it can be edited, deleted or linked to at once.
+        auto typed = [&](int c, const QVariant& v) -> QVariant {
+            if (!v.isValid() || v.isNull()) return {};
+            switch (FieldDefs()->Items(c)->DataType()) {
+            case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return v.toInt();
+            case ftLargeint: return v.toLongLong();
+            default: return v;
+            }
+        };
+        if (returning && !cache.readBack.empty()) {
+            if (cache.query->next())
+                for (size_t i = 0; i < cache.readBack.size(); ++i)
+                    values[cache.readBack[i]] = typed(cache.readBack[i], cache.query->value(int(i)));
+        } else if (cache.readBack.size() == 1) {
+            const QVariant id = cache.query->lastInsertId();
+            if (id.isValid() && id.toLongLong() != 0) values[cache.readBack[0]] = typed(cache.readBack[0], id);
+        }
+        // Qt's Firebird driver takes an insert that returns values for a query and
+        // commits its own transaction only when the statement goes.
+        if (returning && !cache.readBack.empty() && driver == u"QIBASE") {
+            InsertsPreparados().erase(this);
+            return;
+        }
         cache.query->finish();
     }
 }

@@ -97,7 +97,11 @@ protected:
     virtual QString UpdateTable() const;
     // SQLite reports little of its columns; their declared types tell more.
     void DescribeSqliteColumns();
+    // Finds the columns of the update table whose values the database generates
+    // (auto-increment, serial, identity); they need no value on insert.
+    QStringList GeneratedColumnNames();
     std::vector<uint8_t> convertColumn_;  // columns whose text values are read as dates or times
+    std::vector<int> generated_;          // columns the database fills on insert
 
     std::unique_ptr<QSqlQuery> query_;
 

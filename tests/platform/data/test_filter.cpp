@@ -137,4 +137,145 @@ TEST_F(Filter, EditsThatLeaveTheFilterHideTheRow)
     EXPECT_EQ(ds_->RecordCount(), 6);
 }
 
+// Orders whose total is calculated and whose client name is looked up in the
+// people table, for filters that name those fields.
+class ComputedFilter : public Filter {
+protected:
+    void SetUp() override
+    {
+        Filter::SetUp();
+        orders_ = new TClientDataSet(owner_.get());
+        orders_->SetName("Pedidos");
+        auto field = [&](TField* f, const char* name, TFieldKind kind = fkData) {
+            f->SetFieldName(name);
+            f->SetFieldKind(kind);
+            f->SetDataSet(orders_);
+            return f;
+        };
+        field(new TIntegerField(owner_.get()), "NUM");
+        cli_ = field(new TIntegerField(owner_.get()), "CLIENTE");
+        qty_ = field(new TFloatField(owner_.get()), "QTD");
+        total_ = field(new TFloatField(owner_.get()), "TOTAL", fkCalculated);
+        TField* name = field(new TStringField(owner_.get()), "NOMECLIENTE", fkLookup);
+        name->SetLookupDataSet(ds_);
+        name->SetKeyFields("CLIENTE");
+        name->SetLookupKeyFields("CODIGO");
+        name->SetLookupResultField("NOME");
+        orders_->OnCalcFields = MethodRef("Calc", [this](QVariantList&) {
+            log_ << QStringLiteral("calc %1 %2").arg(qty_->AsFloat()).arg(orders_->State() == dsCalcFields);
+            if (failOn_ == qty_->AsFloat()) throw Exception(QStringLiteral("preço indisponível"));
+            total_->SetAsFloat(qty_->AsFloat() * 2);
+        });
+        orders_->CreateDataSet();
+        for (auto [num, client, qty] : std::vector<std::tuple<int, int, double>>{{10, 2, 4}, {11, 5, 1}, {12, 1, 3}, {13, 2, 10}}) {
+            orders_->Append();
+            orders_->FieldByName("NUM")->SetAsInteger(num);
+            cli_->SetAsInteger(client);
+            qty_->SetAsFloat(qty);
+            orders_->Post();
+        }
+        orders_->First();
+        orders_->AfterScroll = Recorder(log_, "scroll");
+    }
+    QString Orders(const QString& filter)
+    {
+        orders_->SetFilter(filter);
+        orders_->SetFiltered(true);
+        return Column(orders_, "NUM").join(u',');
+    }
+    TClientDataSet* orders_ = nullptr;
+    TField *cli_ = nullptr, *qty_ = nullptr, *total_ = nullptr;
+    QStringList log_;
+    double failOn_ = -1;
+};
+
+TEST_F(ComputedFilter, CalculatedAndLookupFieldsCanBeFiltered)
+{
+    const Case cases[] = {
+        {"TOTAL > 6", "10,13"},
+        {"TOTAL = 6", "12"},
+        {"NOMECLIENTE = 'Bruno'", "10,13"},
+        {"UPPER(NOMECLIENTE) LIKE 'ANA%'", "11,12"},
+        {"NOMECLIENTE IS NULL", ""},
+        {"TOTAL > 6 AND QTD < 5", "10"},
+        {"NOMECLIENTE = 'ana maria' OR TOTAL + QTD = 9", "11,12"},
+        {"NUM >= 11 AND NOT (NOMECLIENTE = 'Bruno')", "11,12"},
+        {"CLIENTE = 2 AND TOTAL >= 20", "13"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Orders(c.filter), QString(c.codes)) << c.filter;
+    orders_->SetFiltered(false);
+    EXPECT_EQ(Column(orders_, "NUM").join(u','), "10,11,12,13");
+}
+
+TEST_F(ComputedFilter, RowsAreCalculatedWithoutMovingTheCurrentRecord)
+{
+    orders_->SetRecNo(2);
+    log_.clear();
+    orders_->SetFilter("TOTAL >= 6");
+    orders_->SetFiltered(true);
+    // Every row was calculated in calc state before the one scroll to the first visible row.
+    ASSERT_FALSE(log_.isEmpty());
+    const qsizetype scroll = log_.indexOf("scroll");
+    ASSERT_GE(scroll, 4);
+    for (const char* row : {"calc 4 1", "calc 1 1", "calc 3 1", "calc 10 1"})
+        EXPECT_TRUE(log_.mid(0, scroll).contains(row)) << row << " " << log_.join(u'|').toStdString();
+    EXPECT_EQ(orders_->FieldByName("NUM")->AsInteger(), 10);
+    EXPECT_EQ(total_->AsFloat(), 8);
+
+    // A row posted while the filter is on is judged by its own calculated value;
+    // the record the fields show stays the posted one.
+    orders_->Append();
+    orders_->FieldByName("NUM")->SetAsInteger(14);
+    cli_->SetAsInteger(3);
+    qty_->SetAsFloat(2);
+    orders_->Post();
+    EXPECT_NE(orders_->FieldByName("NUM")->AsInteger(), 14);  // hidden at once
+    orders_->Append();
+    orders_->FieldByName("NUM")->SetAsInteger(15);
+    qty_->SetAsFloat(7);
+    orders_->Post();
+    EXPECT_EQ(orders_->FieldByName("NUM")->AsInteger(), 15);
+    EXPECT_EQ(total_->AsFloat(), 14);
+    EXPECT_EQ(Column(orders_, "NUM").join(u','), "10,12,13,15");
+}
+
+TEST_F(ComputedFilter, ACalculationThatFailsLeavesTheFilterAsItWas)
+{
+    Orders("QTD > 2");
+    orders_->SetRecNo(2);
+    failOn_ = 1;
+    for (const char* filter : {"TOTAL > 6", "NOMECLIENTE <> 'x' AND TOTAL > 0"}) {
+        try {
+            orders_->SetFilter(filter);
+            ADD_FAILURE() << "accepted: " << filter;
+        } catch (const EDatabaseError& e) {
+            for (const QString& part : {QString(filter), QStringLiteral("TOTAL"), QStringLiteral("preço indisponível")})
+                EXPECT_TRUE(e.Message().contains(part)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(orders_->Filter(), "QTD > 2");
+        EXPECT_EQ(orders_->FieldByName("NUM")->AsInteger(), 12);
+    }
+    EXPECT_EQ(Column(orders_, "NUM").join(u','), "10,12,13");
+
+    // Turning a filter on: refused the same way, the dataset stays unfiltered.
+    orders_->SetFiltered(false);
+    orders_->SetFilter("TOTAL < 100");
+    orders_->SetRecNo(3);
+    EXPECT_THROW(orders_->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(orders_->Filtered());
+    EXPECT_EQ(orders_->FieldByName("NUM")->AsInteger(), 12);
+
+    // Opening with such a filter leaves the dataset closed.
+    failOn_ = -1;
+    QByteArray packet = orders_->SaveToBytes();
+    orders_->Close();
+    orders_->SetFiltered(true);
+    failOn_ = 4;
+    EXPECT_THROW(orders_->LoadFromBytes(packet), EDatabaseError);
+    EXPECT_FALSE(orders_->Active());
+    failOn_ = -1;
+    orders_->LoadFromBytes(packet);
+    EXPECT_EQ(Column(orders_, "NUM").join(u','), "10,11,12,13");
+}
+
 } // namespace
