@@ -118,6 +118,9 @@ TEST_F(AmbienteProjeto, MoverAFormaAtualizaOEditorQuandoOPonteiroVolta)
 
     w->move(inicio + QPoint(40, 24));
     QApplication::processEvents();
+    // A window manager reports the move later: the pointer comes back only
+    // after the window is where the move put it.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) QTest::qWait(300);
     // On a real display the server may report the pointer inside the moved
     // window on its own (that is the pointer coming back, and it counts);
     // offscreen nothing but the test moves it.
