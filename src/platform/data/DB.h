@@ -435,6 +435,7 @@ private:
     size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos - rowBase_; }
     size_t FirstKept() const { return view_ ? 0 : rowBase_; }  // the first position whose row is still held
     void DropPassedRows();
+    void DropFront(size_t n);  // forgets the first `n` rows held
     void CheckCanGoTo(size_t pos) const;
     bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
     QVariant* CurrentRow() const;

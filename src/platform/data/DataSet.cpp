@@ -358,9 +358,13 @@ void TDataSet::CheckCanGoTo(size_t pos) const
 void TDataSet::DropPassedRows()
 {
     if (!uniDirectional_ || view_ || state_ != dsBrowse || pos_ <= rowBase_) return;
-    const size_t passed = std::min(pos_ - rowBase_, rows_.size());
-    rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(passed));
-    rowBase_ += passed;
+    DropFront(std::min(pos_ - rowBase_, rows_.size()));
+}
+
+void TDataSet::DropFront(size_t n)
+{
+    rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n));
+    rowBase_ += n;
 }
 
 void TDataSet::RebuildView()

@@ -183,11 +183,7 @@ void TDataSet::Append()
             sourceDone_ = true;
             CloseSource();
         }
-        if (rows_.size() > 1) {
-            const size_t drop = rows_.size() - 1;
-            rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(drop));
-            rowBase_ += drop;
-        }
+        if (rows_.size() > 1) DropFront(rows_.size() - 1);
     } else {
         FetchAll();
     }

@@ -5,7 +5,7 @@
 #include "platform/data/DBClient.h"
 
 #include <QFile>
-#include <functional>
+#include <QScopeGuard>
 
 namespace {
 
@@ -106,12 +106,6 @@ void TPgCSV::DesfazUmaVia()
     }
 }
 
-namespace {
-struct DesfazAoSair {
-    std::function<void()> desfaz;
-    ~DesfazAoSair() { desfaz(); }
-};
-} // namespace
 
 void TPgCSV::FillRecord(const QStringList& values)
 {
@@ -174,7 +168,7 @@ void TPgCSV::CSVToDataset()
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
     LoadMap();
     fields_.assign(size_t(map_.size()), nullptr);
-    const DesfazAoSair guarda{[this] { DesfazUmaVia(); }};
+    const auto guarda = qScopeGuard([this] { DesfazUmaVia(); });
     OpenTable();
     Notify(BeforeExport);
     {
@@ -227,7 +221,7 @@ void TPgCSV::DatasetToCSV()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(csvFile_, file.errorString()));
     }
-    const DesfazAoSair guarda{[this] { DesfazUmaVia(); }};
+    const auto guarda = qScopeGuard([this] { DesfazUmaVia(); });
     OpenTable();
     Notify(BeforeImport);
     dataset_->First();

@@ -75,6 +75,21 @@ protected:
         q->ExecSQL();
         EXPECT_EQ(q->RowsAffected(), 1);
     }
+    // Replaces the rows by `n` numbered ones (code and name 1..n), in one transaction.
+    void Numera(int n)
+    {
+        Exec("DELETE FROM clientes");
+        conn_->StartTransaction();
+        Owned<TZQuery> ins(new TZQuery(nullptr));
+        ins->SetConnection(conn_);
+        ins->SQL()->SetText("INSERT INTO clientes (codigo, nome) VALUES (:c, :n)");
+        for (int i = 1; i <= n; ++i) {
+            ins->ParamByName("c")->SetAsInteger(i);
+            ins->ParamByName("n")->SetAsString(QString::number(i));
+            ins->ExecSQL();
+        }
+        conn_->Commit();
+    }
     TZQuery* Query(const QString& sql)
     {
         auto* q = new TZQuery(owner_.get());
@@ -294,17 +309,7 @@ TEST_P(Sql, FailuresQuoteTheServerAndChangeNothing)
 
 TEST_P(Sql, RowsArriveOnDemand)
 {
-    Exec("DELETE FROM clientes");
-    conn_->StartTransaction();
-    Owned<TZQuery> ins(new TZQuery(nullptr));
-    ins->SetConnection(conn_);
-    ins->SQL()->SetText("INSERT INTO clientes (codigo, nome) VALUES (:c, :n)");
-    for (int i = 1; i <= 600; ++i) {
-        ins->ParamByName("c")->SetAsInteger(i);
-        ins->ParamByName("n")->SetAsString(QString::number(i));
-        ins->ExecSQL();
-    }
-    conn_->Commit();
+    Numera(600);
     auto* q = new ProbeQuery(owner_.get());
     q->SetConnection(conn_);
     q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
@@ -328,17 +333,7 @@ TEST_P(Sql, RowsArriveOnDemand)
 
 TEST_P(Sql, OneWayWalkAndAppendHoldOnlyTheCurrentRow)
 {
-    Exec("DELETE FROM clientes");
-    conn_->StartTransaction();
-    Owned<TZQuery> ins(new TZQuery(nullptr));
-    ins->SetConnection(conn_);
-    ins->SQL()->SetText("INSERT INTO clientes (codigo, nome) VALUES (:c, :n)");
-    for (int i = 1; i <= 300; ++i) {
-        ins->ParamByName("c")->SetAsInteger(i);
-        ins->ParamByName("n")->SetAsString(QString::number(i));
-        ins->ExecSQL();
-    }
-    conn_->Commit();
+    Numera(300);
     auto* q = new ProbeQuery(owner_.get());
     q->SetConnection(conn_);
     q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");

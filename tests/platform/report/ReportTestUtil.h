@@ -1,10 +1,13 @@
 #pragma once
-// SQLite data made by the tests, and small readers of prepared pages.
+// SQLite data made by the tests, report components put on a form, and small
+// readers of prepared pages.
+#include "platform/controls/Forms.h"
 #include "platform/data/DB.h"
 #include "platform/data/ZConnection.h"
 #include "platform/data/ZDataset.h"
 #include "platform/report/engine/Items.h"
 #include "platform/report/engine/Pages.h"
+#include "platform/report/ReportControls.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -46,6 +49,26 @@ inline QString MakeDatabase(const QTemporaryDir& dir, int rows, int perGroup = 5
     }
     QSqlDatabase::removeDatabase(QStringLiteral("report-maker"));
     return path;
+}
+
+// A component named `name` owned by `owner`; a control is put on `parent`, at `bounds` when given.
+template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* name, QRect bounds = {})
+{
+    auto* c = new T(owner);
+    c->SetName(name);
+    if constexpr (std::is_base_of_v<TControl, T>) {
+        c->SetParent(parent);
+        if (!bounds.isNull()) c->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    }
+    return c;
+}
+
+inline TRLBand* NewBand(TForm& f, TWinControl* site, const char* name, TRLBandType type, int height)
+{
+    auto* b = Make<TRLBand>(&f, site, name);
+    b->SetBandType(type);
+    b->SetHeight(height);
+    return b;
 }
 
 // The texts of a page, in the order printed.

@@ -29,24 +29,6 @@ struct ReportComponents : ::testing::Test {
     }
 };
 
-template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* name, QRect bounds = {})
-{
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<TControl, T>) {
-        c->SetParent(parent);
-        if (!bounds.isNull()) c->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    }
-    return c;
-}
-
-TRLBand* NewBand(TForm& f, TWinControl* site, const char* name, TRLBandType type, int height)
-{
-    auto* b = Make<TRLBand>(&f, site, name);
-    b->SetBandType(type);
-    b->SetHeight(height);
-    return b;
-}
 
 // Items grouped by GRUPO with a sum per group, a count at the end and page numbers.
 void Design(TForm& f, const QString& database)

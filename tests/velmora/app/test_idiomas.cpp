@@ -1,6 +1,7 @@
 // The English file shipped with the program translates every window: each
 // text a person reads in Portuguese reads in English once the language is
 // 1033, and reads in Portuguese again when the language goes back.
+#include "lote/LoteTeste.h"
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/Idioma.h"
 #include "velmora/app/startup/Startup.h"
@@ -33,8 +34,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QGroupBox>
@@ -207,18 +206,13 @@ TEST(ModeloIdioma, OModeloTemCadaJanelaECadaTextoQueOInglesTraduz)
 {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", pasta.path());
-    env.insert("XDG_CONFIG_HOME", pasta.filePath("config"));
-    env.insert("XDG_DATA_HOME", pasta.filePath("data"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(pasta.path());
     const QString modelo = pasta.filePath("modelo.lng");
-    p.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {"--language-template", modelo});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const lote::Resultado r = lote::Roda(lote::Programa(), {"--language-template", modelo}, pasta.path(),
+                                         {{"QT_QPA_PLATFORM", "offscreen"},
+                                          {"HOME", pasta.path()},
+                                          {"XDG_CONFIG_HOME", pasta.filePath("config")},
+                                          {"XDG_DATA_HOME", pasta.filePath("data")}});
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
 
     i18n::ArquivoIdioma lido, ingles;
     QStringList problemas;
