@@ -1,6 +1,7 @@
 #include "ScriptCli.h"
 #include "AnsiText.h"
 #include "Engine.h"
+#include "ScriptHost.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,11 @@ int RunScriptFile(const char* path)
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    Engine engine;
+    // The libraries every script sees (TStringList and the like) come with a
+    // host that has no form: names of components resolve to nothing.
+    ScriptHost host(nullptr, nullptr);
+    Engine engine(&host);
+    host.SetEngine(&engine);
     engine.Hooks().write = [](const std::string& s) {
         const std::string out = Utf8FromAnsi(s);
         std::fwrite(out.data(), 1, out.size(), stdout);
