@@ -98,6 +98,15 @@ Value Insert(Ctx&, Value* a, int)
 }
 Value UpperCase(Ctx&, Value* a, int) { return Str(Upper(S(a, 0))); }
 Value LowerCase(Ctx&, Value* a, int) { return Str(Lower(S(a, 0))); }
+// IfThen of StrUtils and of Math: both arguments are evaluated, as for any call.
+Value IfThen(Ctx&, Value* a, int n)
+{
+    if (ToBool(Deref(a[0]))) return Deref(a[1]);
+    if (n > 2) return Deref(a[2]);
+    const Value& t = Deref(a[1]);
+    if (t.t == VT::Str || t.t == VT::Char) return Value::Str({});
+    return t.t == VT::Float ? Value::Float(0) : Value::Int(0);
+}
 Value AnsiUpperCase(Ctx&, Value* a, int) { return Str(AnsiUpper(S(a, 0))); }
 Value AnsiLowerCase(Ctx&, Value* a, int) { return Str(AnsiLower(S(a, 0))); }
 Value AnsiCompareText(Ctx&, Value* a, int) { int r = AnsiUpper(S(a, 0)).compare(AnsiUpper(S(a, 1))); return Value::Int(r < 0 ? -1 : r > 0 ? 1 : 0); }
@@ -298,6 +307,7 @@ Value CharInSet(Ctx&, Value* a, int)
 }
 
 const Builtin kStrings[] = {
+    {"IfThen", 2, 3, IfThen, RT::Var},
     {"Copy", 2, 3, Copy, RT::Str}, {"Pos", 2, 3, Pos, RT::Int}, {"PosEx", 2, 3, Pos, RT::Int}, {"AnsiPos", 2, 2, Pos, RT::Int},
     {"Delete", 3, 3, Delete, RT::Void, 1}, {"Insert", 3, 3, Insert, RT::Void, 2},
     {"UpperCase", 1, 1, UpperCase, RT::Str}, {"LowerCase", 1, 1, LowerCase, RT::Str},
