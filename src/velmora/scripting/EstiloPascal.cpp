@@ -14,7 +14,7 @@ QFont Fonte(bool negrito = false, bool italico = false)
 {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(13);
+    f.setPointSize(10);  // QScintilla sizes its styles in points
     f.setBold(negrito);
     f.setItalic(italico);
     return f;

@@ -13,6 +13,11 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStringDecoder>
@@ -24,6 +29,27 @@
 std::function<void(QPrinter&)> TfrmSource::PreparaImpressoraRotina;
 
 namespace {
+// The toolbar's pictures, drawn from the editor's own SVG files at the
+// screen's pixel ratio (and at twice that for sharper scaling).
+QIcon Glifo(const QString& nome, qreal razao)
+{
+    QSvgRenderer svg(QStringLiteral(":/velmora/scripting/glyphs/%1.svg").arg(nome));
+    QIcon icone;
+    if (!svg.isValid()) return icone;
+    for (qreal r : {qreal(1), razao, 2 * razao}) {
+        const int lado = qRound(22 * r);
+        QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        svg.render(&p, QRectF(0, 0, lado, lado));
+        p.end();
+        QPixmap px = QPixmap::fromImage(img);
+        px.setDevicePixelRatio(r);
+        icone.addPixmap(px);
+    }
+    return icone;
+}
+
 // Windows-1252 where it differs from Latin-1 (0x80 to 0x9F).
 const char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                               0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -75,18 +101,18 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     SpeedButton5 = Botao("SpeedButton5", QStringLiteral("Fechar"), {});
     SpeedButton5->setText(QStringLiteral("&Fechar"));
     SpeedButton5->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    spbCut = Botao("spbCut", QStringLiteral("Cortar"), QStringLiteral("edit-cut"));
-    spbCopy = Botao("spbCopy", QStringLiteral("Copiar"), QStringLiteral("edit-copy"));
-    spbPaste = Botao("spbPaste", QStringLiteral("Colar"), QStringLiteral("edit-paste"));
-    spbUndo = Botao("spbUndo", QStringLiteral("Desafazer"), QStringLiteral("edit-undo"));
-    spbRedo = Botao("spbRedo", QStringLiteral("Refazer"), QStringLiteral("edit-redo"));
-    SpeedButton1 = Botao("SpeedButton1", QStringLiteral("Procurar"), QStringLiteral("edit-find"));
-    SpeedButton2 = Botao("SpeedButton2", QStringLiteral("Substituir"), QStringLiteral("edit-find-replace"));
-    SpeedButton3 = Botao("SpeedButton3", QStringLiteral("Imprimir"), QStringLiteral("document-print"));
-    SpeedButton4 = Botao("SpeedButton4", QStringLiteral("Exportar  para HTML"), QStringLiteral("text-html"));
-    spbOpen = Botao("spbOpen", QStringLiteral("Abrir"), QStringLiteral("document-open"));
-    spbNew = Botao("spbNew", QStringLiteral("Limpa Tudo"), QStringLiteral("document-new"));
-    spbSave = Botao("spbSave", QStringLiteral("Salvar"), QStringLiteral("document-save"));
+    spbCut = Botao("spbCut", QStringLiteral("Cortar"), QStringLiteral("cortar"));
+    spbCopy = Botao("spbCopy", QStringLiteral("Copiar"), QStringLiteral("copiar"));
+    spbPaste = Botao("spbPaste", QStringLiteral("Colar"), QStringLiteral("colar"));
+    spbUndo = Botao("spbUndo", QStringLiteral("Desafazer"), QStringLiteral("desfazer"));
+    spbRedo = Botao("spbRedo", QStringLiteral("Refazer"), QStringLiteral("refazer"));
+    SpeedButton1 = Botao("SpeedButton1", QStringLiteral("Procurar"), QStringLiteral("procurar"));
+    SpeedButton2 = Botao("SpeedButton2", QStringLiteral("Substituir"), QStringLiteral("substituir"));
+    SpeedButton3 = Botao("SpeedButton3", QStringLiteral("Imprimir"), QStringLiteral("imprimir"));
+    SpeedButton4 = Botao("SpeedButton4", QStringLiteral("Exportar  para HTML"), QStringLiteral("html"));
+    spbOpen = Botao("spbOpen", QStringLiteral("Abrir"), QStringLiteral("abrir"));
+    spbNew = Botao("spbNew", QStringLiteral("Limpa Tudo"), QStringLiteral("limpar"));
+    spbSave = Botao("spbSave", QStringLiteral("Salvar"), QStringLiteral("salvar"));
 
     AdvMemo1 = new QsciScintilla(this);
     AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
@@ -95,7 +121,7 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     AdvMemo1->setLexer(AdvPascalMemoStyler1);
     QFont fonte(QStringLiteral("Courier New"));
     fonte.setStyleHint(QFont::Monospace);
-    fonte.setPixelSize(13);
+    fonte.setPointSize(10);  // QScintilla sizes its styles in points
     AdvMemo1->setFont(fonte);
     AdvMemo1->setMarginType(0, QsciScintilla::NumberMargin);
     AdvMemo1->setMarginsFont(fonte);
@@ -178,7 +204,8 @@ QToolButton* TfrmSource::Botao(const char* nome, const QString& dica, const QStr
     b->setAutoRaise(true);  // flat
     b->setFocusPolicy(Qt::NoFocus);
     if (!icone.isEmpty()) {
-        b->setIcon(QIcon::fromTheme(icone, style()->standardIcon(QStyle::SP_FileIcon)));
+        b->setIcon(Glifo(icone, devicePixelRatioF()));
+        b->setIconSize(QSize(22, 22));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     Barra->addWidget(b);

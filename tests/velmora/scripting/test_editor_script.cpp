@@ -114,6 +114,29 @@ TEST_F(EditorScript, BarraComCadaBotaoESuaDica)
     EXPECT_TRUE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_GETCARETLINEVISIBLE));  // switched on by the show
 }
 
+// What a person sees: legible text in every style and a picture of its own
+// on each icon button, however the display measures fonts.
+TEST_F(EditorScript, TextoLegivelEUmDesenhoPorBotao)
+{
+    editor->CarregaLinhas({QStringLiteral("procedure A; { nota }"), QStringLiteral("begin ShowMessage('x'); end;")});
+    Mostra();
+    for (int estilo : {0, 1, 2, 3, 5, 7, 9}) {  // default, comments, numbers, keywords, strings
+        SCOPED_TRACE(estilo);
+        EXPECT_GE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, long(estilo)), 8);
+    }
+    EXPECT_GE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0L), 12);
+    QList<QImage> desenhos;
+    for (QToolButton* b : {editor->spbCut, editor->spbCopy, editor->spbPaste, editor->spbUndo, editor->spbRedo,
+                           editor->SpeedButton1, editor->SpeedButton2, editor->SpeedButton3, editor->SpeedButton4,
+                           editor->spbOpen, editor->spbNew, editor->spbSave}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        const QImage img = b->icon().pixmap(QSize(22, 22)).toImage();
+        ASSERT_FALSE(img.isNull());
+        EXPECT_FALSE(desenhos.contains(img)) << "the same picture as another button";
+        desenhos << img;
+    }
+}
+
 TEST_F(EditorScript, FecharELimpaTudoEscrevemEmTodosOsScripters)
 {
     // The close box and "&Fechar" write back alike.
