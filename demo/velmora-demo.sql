@@ -63,24 +63,24 @@ INSERT INTO CLIENTES (CODIGO, NOME, CIDADE, ESTADO, EMAIL) VALUES
  (24, 'Vinícola Serra Gaúcha', 'Bento Gonçalves', 'RS', 'vinhos@serragaucha.exemplo');
 
 INSERT INTO PRODUTOS (CODIGO, DESCRICAO, UNIDADE, PRECO, CODIGO_BARRAS) VALUES
- (1, 'Café torrado e moído 500 g', 'PCT', 18.90, '7891000000017'),
- (2, 'Açúcar cristal 1 kg', 'PCT', 4.79, '7891000000024'),
- (3, 'Pão de queijo congelado 1 kg', 'PCT', 24.50, '7891000000031'),
- (4, 'Feijão carioca 1 kg', 'PCT', 8.99, '7891000000048'),
- (5, 'Arroz agulhinha 5 kg', 'PCT', 27.40, '7891000000055'),
- (6, 'Óleo de soja 900 ml', 'UN', 7.35, '7891000000062'),
- (7, 'Farinha de mandioca 1 kg', 'PCT', 9.20, '7891000000079'),
- (8, 'Guaraná 2 litros', 'UN', 8.49, '7891000000086'),
- (9, 'Leite condensado 395 g', 'UN', 6.90, '7891000000093'),
- (10, 'Doce de leite pastoso 400 g', 'UN', 11.80, '7891000000109'),
- (11, 'Goiabada cascão 600 g', 'UN', 10.45, '7891000000116'),
- (12, 'Queijo minas frescal kg', 'KG', 39.90, '7891000000123'),
- (13, 'Linguiça calabresa kg', 'KG', 29.70, '7891000000130'),
- (14, 'Sabão em pó 1 kg', 'PCT', 14.60, '7891000000147'),
- (15, 'Caderno universitário 200 folhas', 'UN', 21.00, '7891000000154'),
- (16, 'Água mineral 1,5 litro', 'UN', 3.20, '7891000000161'),
- (17, 'Castanha-do-pará 200 g', 'PCT', 26.90, '7891000000178'),
- (18, 'Tapioca hidratada 500 g', 'PCT', 7.80, '7891000000185');
+ (1, 'Café torrado e moído 500 g', 'PCT', 18.90, '7891000000014'),
+ (2, 'Açúcar cristal 1 kg', 'PCT', 4.79, '7891000000021'),
+ (3, 'Pão de queijo congelado 1 kg', 'PCT', 24.50, '7891000000038'),
+ (4, 'Feijão carioca 1 kg', 'PCT', 8.99, '7891000000045'),
+ (5, 'Arroz agulhinha 5 kg', 'PCT', 27.40, '7891000000052'),
+ (6, 'Óleo de soja 900 ml', 'UN', 7.35, '7891000000069'),
+ (7, 'Farinha de mandioca 1 kg', 'PCT', 9.20, '7891000000076'),
+ (8, 'Guaraná 2 litros', 'UN', 8.49, '7891000000083'),
+ (9, 'Leite condensado 395 g', 'UN', 6.90, '7891000000090'),
+ (10, 'Doce de leite pastoso 400 g', 'UN', 11.80, '7891000000106'),
+ (11, 'Goiabada cascão 600 g', 'UN', 10.45, '7891000000113'),
+ (12, 'Queijo minas frescal kg', 'KG', 39.90, '7891000000120'),
+ (13, 'Linguiça calabresa kg', 'KG', 29.70, '7891000000137'),
+ (14, 'Sabão em pó 1 kg', 'PCT', 14.60, '7891000000144'),
+ (15, 'Caderno universitário 200 folhas', 'UN', 21.00, '7891000000151'),
+ (16, 'Água mineral 1,5 litro', 'UN', 3.20, '7891000000168'),
+ (17, 'Castanha-do-pará 200 g', 'PCT', 26.90, '7891000000175'),
+ (18, 'Tapioca hidratada 500 g', 'PCT', 7.80, '7891000000182');
 
 -- 180 orders over 2025, each for one of the customers.
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 180)

@@ -5,6 +5,8 @@
 #include "support/QtGTest.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -432,4 +434,54 @@ TEST_F(ReportEngine, ADataSetTheReportOpensIsReadOneWayAndClosedAfter)
     ASSERT_TRUE(q->Active());
     q->First();
     EXPECT_EQ(q->FieldByName("ID")->AsInteger(), 1);
+}
+
+TEST_F(ReportEngine, BarcodeDigitsStandWhereTheSymbologyPutsThem)
+{
+    ReportDef def;
+    def.name = "RLReport1";
+    Band& d = AddBand(def, "Detalhe", BandKind::Detail, 60);
+    auto* ean = Add<BarcodeItem>(d, "Barras", {100, 0, 200, 50});
+    ean->symbology = 13;  // EAN-13
+    ean->caption = "789100000001";
+    auto* code = Add<BarcodeItem>(d, "Codigo", {400, 0, 200, 50});
+    code->caption = "VELMORA-123";
+    auto pages = Prepare(def);
+    ASSERT_TRUE(pages);
+    const Page p = pages->PageAt(0);
+    std::vector<const Primitive*> digits, bars;
+    const Primitive* codeText = nullptr;
+    for (const Primitive& x : p.items) {
+        if (x.source == "Barras" && x.kind == PrimitiveKind::Text) digits.push_back(&x);
+        if (x.source == "Barras" && x.kind == PrimitiveKind::Rectangle) bars.push_back(&x);
+        if (x.source == "Codigo" && x.kind == PrimitiveKind::Text) codeText = &x;
+    }
+    // The check digit is added; the first digit stands left of the bars, the
+    // other twelve in two groups under each half, none over another.
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits[0]->text + digits[1]->text + digits[2]->text, "7891000000014");
+    double firstBar = 1e9;
+    for (const Primitive* b : bars) firstBar = std::min(firstBar, b->rect.left());
+    EXPECT_LE(digits[0]->rect.right(), firstBar + 0.5);
+    const double left = def.marginLeftMm * kPixelsPerMm;
+    // The digits as drawn (centred or aligned in their boxes) stay inside the
+    // symbol, in order, and clear of each other.
+    double before = -1e9;
+    for (const Primitive* t : digits) {
+        QFont f(t->font.family);
+        f.setPixelSize(qRound(t->font.size * 96 / 72));
+        const double w = QFontMetricsF(f).horizontalAdvance(t->text);
+        double from = t->rect.center().x() - w / 2;
+        if (t->alignment & Qt::AlignLeft) from = t->rect.left();
+        if (t->alignment & Qt::AlignRight) from = t->rect.right() - w;
+        SCOPED_TRACE(t->text.toStdString());
+        EXPECT_GE(from, left + 100 - 0.5);
+        EXPECT_LE(from + w, left + 300 + 0.5);
+        EXPECT_GE(from, before);
+        before = from + w;
+    }
+    // A symbology with one text centres it under the whole symbol.
+    ASSERT_NE(codeText, nullptr);
+    EXPECT_EQ(codeText->text, "VELMORA-123");
+    EXPECT_NEAR(codeText->rect.center().x(), left + 500, 2);
 }

@@ -341,16 +341,32 @@ void BarcodeItem::Print(PrintContext&, const QPointF& origin, double, Page& page
         p.source = name;
         page.items.push_back(std::move(p));
     }
+    // The human-readable texts sit where the symbology puts them: EAN and
+    // UPC split their digits between the guard bars, each part aligned on
+    // its own point. Their size follows the smaller of the two scales, so a
+    // stretched symbol never spills its digits over the bars.
+    const double st = std::min(sx, sy);
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
         Primitive p;
         p.kind = PrimitiveKind::Text;
-        const double h = s->fsize * sy * 1.2;
-        p.rect = QRectF(r.left(), r.top() + s->y * sy - h * 0.8, r.width(), h);
+        const double h = s->fsize * st * 1.2;
+        const double x = r.left() + s->x * sx;
+        const double w = s->width > 0 ? s->width * sx : r.width();
+        double left = x - w / 2;
+        Qt::Alignment across = Qt::AlignHCenter;
+        if (s->halign == 1) {
+            left = x;
+            across = Qt::AlignLeft;
+        } else if (s->halign == 2) {
+            left = x - w;
+            across = Qt::AlignRight;
+        }
+        p.rect = QRectF(left, r.top() + s->y * sy - h * 0.8, w, h);
         p.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
         p.font.family = QStringLiteral("DejaVu Sans Mono");
-        p.font.size = std::max(4.0, s->fsize * sy * 72 / 96);
+        p.font.size = std::max(4.0, s->fsize * st * 72 / 96);
         p.font.color = color;
-        p.alignment = Qt::AlignHCenter | Qt::AlignTop;
+        p.alignment = across | Qt::AlignTop;
         p.source = name;
         page.items.push_back(std::move(p));
     }
