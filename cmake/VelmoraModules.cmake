@@ -18,7 +18,10 @@ function(velmora_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  # intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 takes some
+  # dynamic TLS blocks for an old glibc layout and its leak check then dies
+  # reading them ("Tracer caught signal 11") after a test has passed.
+  set(env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}")
   if(T_GUI)
     add_test(NAME ${name}_xcb COMMAND ${PROJECT_SOURCE_DIR}/tests/support/xcb-run.sh $<TARGET_FILE:${name}>)

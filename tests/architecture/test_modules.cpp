@@ -54,7 +54,8 @@ std::vector<Regra> Regras()
          {"velmora_app", "velmora_dialogs", "velmora_scripting", "platform_data", "platform_controls", "platform_script",
           "Qt6::Widgets"}},
         {"velmora/scripting", {"platform/rtti", "platform/controls", "platform/script", "velmora/app", "velmora/dialogs"}, true,
-         {"velmora_app", "velmora_dialogs", "platform_script", "platform_controls", "QScintilla::QScintilla", "Qt6::Widgets"}},
+         {"velmora_app", "velmora_dialogs", "platform_script", "platform_controls", "QScintilla::QScintilla", "Qt6::Widgets",
+          "Qt6::Svg"}},
     };
 }
 
