@@ -110,13 +110,22 @@ bool Reader::Next(QStringList& values)
                     i = 0;
                     continue;
                 }
-                const QChar c = line[i];
-                if (c == delim_) {
-                    if (i + 1 < line.size() && line[i + 1] == delim_) { value += c; i += 2; continue; }
-                    if (i + 1 >= line.size() || line[i + 1] == sep_) { ++i; break; }
-                    // A lone delimiter inside a value stays: older files did not double it.
+                // The text up to the next delimiter goes in at once.
+                const qsizetype j = line.indexOf(delim_, i);
+                if (j < 0) {
+                    value += QStringView(line).mid(i);
+                    i = line.size();
+                    continue;
                 }
-                value += c;
+                if (j > i) {
+                    if (value.isEmpty()) value = line.mid(i, j - i);
+                    else value += QStringView(line).mid(i, j - i);
+                    i = j;
+                }
+                if (i + 1 < line.size() && line[i + 1] == delim_) { value += delim_; i += 2; continue; }
+                if (i + 1 >= line.size() || line[i + 1] == sep_) { ++i; break; }
+                // A lone delimiter inside a value stays: older files did not double it.
+                value += delim_;
                 ++i;
             }
             values << value;
