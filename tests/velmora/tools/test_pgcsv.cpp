@@ -387,6 +387,79 @@ TEST_F(PgCSVTest, ScriptsCreateTheComponentAndAnswerItsEvents)
 namespace {
 
 // Line ends and quoted line breaks that fall across the read buffer's edge.
+TEST_F(PgCSVTest, AnImportStraightIntoTheTableStoresWhatOneRecordAtATimeStores)
+{
+    // Nothing watches the records of the first copy, so its rows go straight into
+    // the table's INSERT; OnAddRecord makes the second copy post a record per line.
+    const char* table = "(n INTEGER, curto VARCHAR(4), valor FLOAT, dia DATE, momento DATETIME, "
+                        "obs TEXT DEFAULT 'padrao', extra VARCHAR(10) DEFAULT 'fixo')";
+    Sql({QStringLiteral("CREATE TABLE direto %1").arg(table), QStringLiteral("CREATE TABLE registro %1").arg(table)});
+    WriteFile("\"7\",\"abcdefg\",\"1.234,5\",\"25/12/2024\",\"03/01/2025 10:20:30\",\"diz \"\"oi\"\", tchau\",\"x\"\r\n"
+              "\"sete\",\"ab\",\"nada\",\"\",\"\",\"\",\"y\"\n"
+              "\" 8 \",\"\",\"-2\",\"1/2/2023\",\"31/12/1999\"\r\n");
+    csv_->SetCSVMap("$n,$curto,$valor,$dia,$momento,$obs,(ignore)");
+    csv_->SetDateFormat("DD/MM/YYYY");
+    csv_->SetDefaultInt(-1);
+
+    // A second connection sees what the copy has committed at each line.
+    auto committed = [&](const QString& t) { return Rows(QStringLiteral("SELECT count(*) FROM %1").arg(t)).value(0); };
+    QStringList seen;
+    csv_->ExportProgress.Assign("Progresso", [&](QVariantList&) { seen << committed(table_->TableName()); });
+
+    table_->SetTableName("direto");
+    csv_->CSVToDataset();
+    EXPECT_EQ(seen, (QStringList{"0", "0", "0"})) << "the rows go in one transaction, committed at the end";
+
+    seen.clear();
+    table_->SetTableName("registro");
+    csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+    csv_->CSVToDataset();
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3"})) << "record by record, each post commits";
+
+    const QString columns = "n, typeof(n), curto, valor, typeof(valor), dia, momento, coalesce(obs, 'NULL'), extra";
+    const QStringList direct = Rows(QStringLiteral("SELECT %1 FROM direto ORDER BY rowid").arg(columns));
+    EXPECT_EQ(direct, Rows(QStringLiteral("SELECT %1 FROM registro ORDER BY rowid").arg(columns)));
+    ASSERT_EQ(direct.size(), 3);
+    EXPECT_EQ(direct[0], "7|integer|abcd|1234.5|real|2024-12-25|2025-01-03T10:20:30.000|diz \"oi\", tchau|fixo");
+    // Empty and missing texts are NULL; the column the map leaves out gets its default.
+    EXPECT_EQ(direct[1], "-1|integer|ab|-1|real|NULL|NULL|NULL|fixo");
+    EXPECT_EQ(direct[2], "8|integer|NULL|-2|real|2023-02-01|1999-12-31T00:00:00.000|NULL|fixo");
+}
+
+TEST_F(PgCSVTest, AnImportStraightIntoTheTableKeepsTheCallersTransactionAndRequiredFields)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+
+    // Inside the caller's transaction the rows are the caller's to keep or undo.
+    conn_->StartTransaction();
+    csv_->CSVToDataset();
+    conn_->Rollback();
+    EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
+
+    // Without one, the copy's own transaction is closed at the end: another connection can write.
+    csv_->CSVToDataset();
+    Sql({"INSERT INTO pessoas (id, nome) VALUES (3, 'Caio')"});
+    EXPECT_EQ(Rows("SELECT id, nome FROM pessoas ORDER BY id"), (QStringList{"1|Ana", "2|Bia", "3|Caio"}));
+
+    // A required field the map leaves empty fails each record with the message a post gives.
+    for (bool recordByRecord : {false, true}) {
+        SCOPED_TRACE(recordByRecord ? "record by record" : "straight into the table");
+        Sql({"DELETE FROM pessoas"});
+        csv_->SetCSVMap("$id,(ignore)");
+        csv_->SetSilentExport(true);
+        csv_->AfterOpenTable.Assign("Exige", [&](QVariantList&) { table_->FieldByName("saldo")->SetRequired(true); });
+        QStringList messages;
+        csv_->ExportError.Assign("Erro", [&](QVariantList& a) { messages << a[1].toString(); a[3] = int(pgcsvIgnore); });
+        if (recordByRecord) csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+        csv_->CSVToDataset();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[0].startsWith("Linha 1 de")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].endsWith(": Field 'saldo' must have a value")) << messages[1].toStdString();
+        EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
+    }
+}
+
 TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
 {
     QByteArray file;
