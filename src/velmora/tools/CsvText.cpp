@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
+#include <charconv>
 
 namespace csv {
 
@@ -162,12 +163,33 @@ void AppendValue(QString& line, const QString& value, QChar separator, QChar del
     line += delimiter;
 }
 
+namespace {
+// A plain number ("-12.5", "3e4") read without Qt's general number parsing;
+// false for anything else, which goes the general way.
+bool PlainNumber(QStringView t, double& out)
+{
+    if (t.isEmpty() || t.size() > 64) return false;
+    char buf[64];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
+            return false;
+        buf[i] = char(c);
+    }
+    const char* end = buf + t.size();
+    const auto [ptr, ec] = std::from_chars(buf, end, out);
+    return ec == std::errc() && ptr == end;
+}
+} // namespace
+
 bool ParseNumber(const QString& text, double& out)
 {
     bool ok = false;
     // Most numbers carry no comma: read them as they are.
     if (!text.contains(u',')) {
-        out = text.trimmed().toDouble(&ok);
+        const QStringView t = QStringView(text).trimmed();
+        if (PlainNumber(t, out)) return true;
+        out = t.toDouble(&ok);
         return ok;
     }
     QString t = text.trimmed();

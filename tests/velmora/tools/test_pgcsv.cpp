@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -494,3 +495,25 @@ TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
 }
 
 } // namespace
+
+TEST(CsvNumbers, NumbersWithoutACommaReadAsQtReadsThem)
+{
+    // Plain numbers take a shorter way than the rest; both must agree with Qt's reading.
+    const char* texts[] = {"0", "7", " 8 ", "-2", "12.5", "0.1", "-.5", "5.", "3e4", "1E-3", "-2.5e+2", "123456789012345678",
+                           "0.30000000000000004", "+4", "1-2", "1e", "e5", "-", ".", "--1", "1..2", "abc", "", "  ",
+                           "1e400", "-1e-400", "inf", "nan", "1 2", "٣"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        bool expectedOk = false;
+        const double expected = QString::fromUtf8(t).trimmed().toDouble(&expectedOk);
+        double got = 12345;
+        const bool ok = csv::ParseNumber(QString::fromUtf8(t), got);
+        EXPECT_EQ(ok, expectedOk);
+        if (ok && expectedOk) EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+    }
+    double d = 0;
+    ASSERT_TRUE(csv::ParseNumber("1.234,5", d));
+    EXPECT_EQ(d, 1234.5);
+    ASSERT_TRUE(csv::ParseNumber(" -3,25 ", d));
+    EXPECT_EQ(d, -3.25);
+}
