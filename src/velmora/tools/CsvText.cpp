@@ -144,23 +144,49 @@ bool Reader::Next(QStringList& values)
     }
 }
 
-void AppendValue(QString& line, const QString& value, QChar separator, QChar delimiter, bool always)
+namespace {
+// Text appended as UTF-8; ASCII, the usual case, a byte a character.
+void AppendUtf8(QByteArray& out, QStringView s)
+{
+    const qsizetype at = out.size();
+    out.resize(at + s.size() * 3);
+    char* p = out.data() + at;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) {
+            QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            p = utf8.appendToBuffer(p, s.mid(i));
+            break;
+        }
+        *p++ = char(c);
+    }
+    out.resize(p - out.constData());
+}
+} // namespace
+
+void AppendValueUtf8(QByteArray& out, QStringView value, QChar separator, QChar delimiter, bool always)
 {
     bool quote = always;
-    if (!quote && !delimiter.isNull())
-        for (QChar c : value)
-            if (c == separator || c == delimiter || c == u'\n' || c == u'\r') { quote = true; break; }
-    if (!quote || delimiter.isNull()) { line += value; return; }
-    line += delimiter;
-    if (value.contains(delimiter)) {
+    bool inner = false;  // a delimiter inside, to be doubled
+    if (!delimiter.isNull())
         for (QChar c : value) {
-            if (c == delimiter) line += c;
-            line += c;
+            if (c == delimiter) { inner = true; quote = true; break; }
+            if (!quote && (c == separator || c == u'\n' || c == u'\r')) quote = true;
         }
+    if (!quote || delimiter.isNull()) { AppendUtf8(out, value); return; }
+    const QStringView d(&delimiter, 1);
+    AppendUtf8(out, d);
+    if (inner) {
+        qsizetype from = 0;
+        for (qsizetype i = value.indexOf(delimiter); i >= 0; i = value.indexOf(delimiter, i + 1)) {
+            AppendUtf8(out, value.mid(from, i + 1 - from));  // the delimiter once here, once more next
+            from = i;
+        }
+        AppendUtf8(out, value.mid(from));
     } else {
-        line += value;
+        AppendUtf8(out, value);
     }
-    line += delimiter;
+    AppendUtf8(out, d);
 }
 
 namespace {

@@ -321,18 +321,21 @@ void TPgCSV::DatasetToCSV()
     };
     {
         ControlsOff off(dataset_);
-        QString line;
+        // Each value goes into the output bytes as it is made.
+        const QChar sep(seprator_);
+        const QByteArray sepBytes = QString(sep).toUtf8();
         int i = 0;
         while (!dataset_->Eof() && !stopped_) {
-            line.clear();
             for (int k = 0; k < map_.size(); ++k) {
-                if (k > 0) line += QChar(seprator_);
-                QString value = fields[size_t(k)] ? fields[size_t(k)]->AsString() : map_[k];
-                if (trimData_ && fields[size_t(k)]) value = value.trimmed();
-                csv::AppendValue(line, value, QChar(seprator_), QChar(delimiter_), useDelimiter_);
+                if (k > 0) out += sepBytes;
+                if (TField* f = fields[size_t(k)]) {
+                    const QString value = f->AsString();
+                    csv::AppendValueUtf8(out, trimData_ ? QStringView(value).trimmed() : QStringView(value), sep, QChar(delimiter_), useDelimiter_);
+                } else {
+                    csv::AppendValueUtf8(out, map_[k], sep, QChar(delimiter_), useDelimiter_);
+                }
             }
-            line += QLatin1String("\r\n");
-            out += line.toUtf8();
+            out += "\r\n";
             if (out.size() >= limit) flush();
             dataset_->Next();
             stopped_ = Progress(ImportProgress, i);

@@ -305,6 +305,24 @@ TEST_F(PgCSVTest, ValuesHoldingTheSeparatorTheDelimiterOrLineBreaksReadBackWhole
     }
 }
 
+TEST_F(PgCSVTest, WrittenTextIsUtf8WhateverItsCharacters)
+{
+    Sql({"INSERT INTO pessoas (id, nome, saldo) VALUES (1, '  São Paulo  ', 2.5), (2, 'Olá \"x\" 😀', -1), (3, 'a§b', NULL)"});
+    csv_->SetEmptyTable(true);
+    csv_->SetTrimData(true);
+    csv_->SetSeprator(u'§');
+    csv_->SetCSVMap("$id§$nome§ç§$saldo");
+    csv_->SetUseDelimiter(false);
+    csv_->DatasetToCSV();
+    // A value holding the delimiter or the separator is enclosed all the same, to read back whole.
+    EXPECT_EQ(ReadFile(), QString("1§São Paulo§ç§2.5\r\n2§\"Olá \"\"x\"\" 😀\"§ç§-1\r\n3§\"a§b\"§ç§\r\n").toUtf8());
+    csv_->SetUseDelimiter(true);
+    csv_->SetTrimData(false);
+    csv_->DatasetToCSV();
+    EXPECT_EQ(ReadFile(), QString("\"1\"§\"  São Paulo  \"§\"ç\"§\"2.5\"\r\n\"2\"§\"Olá \"\"x\"\" 😀\"§\"ç\"§\"-1\"\r\n"
+                                  "\"3\"§\"a§b\"§\"ç\"§\"\"\r\n").toUtf8());
+}
+
 TEST_F(PgCSVTest, FilesAsSpreadsheetsWriteThemAreReadAsTheirUsersExpect)
 {
     // A byte-order mark, CR LF, LF and CR line ends, a quoted line break,
