@@ -107,6 +107,18 @@ std::unordered_map<const TZAbstractRODataset*, InsertPreparado>& InsertsPreparad
     static std::unordered_map<const TZAbstractRODataset*, InsertPreparado> m;
     return m;
 }
+
+// The direct writer working on a dataset (TZDirectInsert): a close of the
+// dataset (a disconnect closes it first) ends it, so the connection can go.
+class DirectInsertBase : public TZDirectInsert {
+public:
+    virtual void Release() = 0;
+};
+std::unordered_map<const TZAbstractRODataset*, DirectInsertBase*>& DirectInserts()
+{
+    static std::unordered_map<const TZAbstractRODataset*, DirectInsertBase*> m;
+    return m;
+}
 } // namespace
 
 TZAbstractRODataset::~TZAbstractRODataset()
@@ -353,6 +365,7 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
 
 void TZAbstractRODataset::CloseSource()
 {
+    if (auto it = DirectInserts().find(this); it != DirectInserts().end()) it->second->Release();
     InsertsPreparados().erase(this);
     query_.reset();
 }
@@ -570,27 +583,40 @@ namespace {
 // SQLite through its own interface: each row costs its binds and a step, with
 // none of the per-value work of Qt's generic binding. Values are bound as Qt's
 // SQLite driver binds them, so a row reads back the same either way.
-class SqliteDirectInsert final : public TZDirectInsert {
+class SqliteDirectInsert final : public DirectInsertBase {
 public:
-    SqliteDirectInsert(TZAbstractDataset* ds, sqlite3* db, QString what, QString table, std::vector<QString> columns)
-        : ds_(ds), conn_(ds->Connection()), db_(db), what_(std::move(what)), table_(std::move(table)),
-          columns_(std::move(columns)), present_(columns_.size(), 0)
+    SqliteDirectInsert(TZAbstractDataset* ds, QSqlDatabase connection, sqlite3* db, QString what, QString table, std::vector<QString> columns)
+        : ds_(ds), conn_(ds->Connection()), connection_(std::move(connection)), db_(db), what_(std::move(what)),
+          table_(std::move(table)), columns_(std::move(columns)), present_(columns_.size(), 0)
     {
         if (sqlite3_get_autocommit(db_)) {
             Exec("BEGIN");
             begun_ = true;
         }
+        DirectInserts()[ds_] = this;
     }
     ~SqliteDirectInsert() override
     {
+        Release();
+        DirectInserts().erase(ds_);
+    }
+
+    // Ends the writing: the statements go and the rows written stay.
+    void Release() override
+    {
+        if (released_) return;
+        released_ = true;
         for (Statement& s : statements_) sqlite3_finalize(s.stmt);
-        if (begun_ && Usable() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        statements_.clear();
+        if (begun_ && connection_.isOpen() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        begun_ = false;
+        connection_ = QSqlDatabase();  // the connection may be removed now
     }
 
     void Write(const QVariant* values) override
     {
-        if (!Usable()) throw EDatabaseError(QStringLiteral("%1: Not connected to a database").arg(what_));
+        if (!Usable()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(what_));
         for (size_t c = 0; c < columns_.size(); ++c)
             present_[c] = values[c].isValid() && !values[c].isNull();
         sqlite3_stmt* stmt = StatementFor(present_);
@@ -606,9 +632,8 @@ public:
 
     void Finish() override
     {
-        if (!begun_) return;
+        if (!begun_ || !Usable()) return;
         begun_ = false;
-        if (!Usable()) return;
         for (Statement& s : statements_) sqlite3_reset(s.stmt);
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             const QString error = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -617,14 +642,17 @@ public:
         }
     }
 
+    bool Ended() const override { return !Usable(); }
+
 private:
     struct Statement {
         std::vector<char> present;
         sqlite3_stmt* stmt;
     };
 
-    // The connection may go while the rows are written (an event handler closes it).
-    bool Usable() const { return ds_->Connection() == conn_ && conn_ && conn_->Connected(); }
+    // The dataset may close while the rows are written (an event handler
+    // closes it or disconnects), which ends the writer.
+    bool Usable() const { return !released_ && connection_.isOpen(); }
 
     void Exec(const char* sql)
     {
@@ -708,6 +736,7 @@ private:
 
     TZAbstractDataset* ds_;
     TZConnection* conn_;
+    QSqlDatabase connection_;
     sqlite3* db_;
     QString what_, table_;
     std::vector<QString> columns_;  // quoted
@@ -715,6 +744,7 @@ private:
     std::vector<Statement> statements_;
     size_t last_ = 0;
     bool begun_ = false;
+    bool released_ = false;
 };
 
 } // namespace
@@ -732,7 +762,7 @@ std::unique_ptr<TZDirectInsert> TZAbstractDataset::DirectInsert()
     if (!h) return nullptr;
     std::vector<QString> columns;
     for (int c = 0; c < RowWidth(); ++c) columns.push_back(Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false));
-    return std::make_unique<SqliteDirectInsert>(this, h, ErrorPrefix(), Connection()->QuoteIdentifier(table, true), std::move(columns));
+    return std::make_unique<SqliteDirectInsert>(this, db, h, ErrorPrefix(), Connection()->QuoteIdentifier(table, true), std::move(columns));
 }
 
 void TZAbstractDataset::RemoveRow(const QVariant* values)

@@ -127,6 +127,8 @@ public:
     virtual void Write(const QVariant* values) = 0;
     // Commits the rows' own transaction, if one was opened; throws when that fails.
     virtual void Finish() = 0;
+    // The dataset closed (or was opened again) since: the rows that follow go through records.
+    virtual bool Ended() const = 0;
 };
 
 // Editable datasets: posted rows go back to the table with parameterised SQL.

@@ -173,7 +173,8 @@ void TPgCSV::FillRecord(const QStringList& values)
 std::unique_ptr<TZDirectInsert> TPgCSV::OpenDirect()
 {
     auto* z = dynamic_cast<TZAbstractDataset*>(dataset_);
-    if (!autoOpen_ || !z || OnAddRecord || !z->CanModify() || z->MasterSource()) return nullptr;
+    if (!autoOpen_ || !z || OnAddRecord || !z->Active() || z->State() != dsBrowse || !z->CanModify() || z->MasterSource())
+        return nullptr;
     for (const MethodRef* m : {&z->BeforeInsert, &z->AfterInsert, &z->BeforeScroll, &z->AfterScroll, &z->BeforePost,
                                &z->AfterPost, &z->BeforeCancel, &z->AfterCancel, &z->OnNewRecord, &z->OnCalcFields})
         if (*m) return nullptr;
@@ -247,6 +248,8 @@ void TPgCSV::CSVToDataset()
         TPgCSVErrorResponse response = pgcsvAbort;
         int n = 0;
         while (!stopped_ && reader.Next(values)) {
+            // A handler closed the table: the records that follow go as they would have.
+            if (direct && (direct->Ended() || !dataset_->Active())) direct.reset();
             try {
                 if (direct) {
                     if (!reader.Problem().isEmpty()) throw EConvertError(reader.Problem());

@@ -479,6 +479,28 @@ TEST_F(PgCSVTest, AnImportStraightIntoTheTableKeepsTheCallersTransactionAndRequi
     }
 }
 
+TEST_F(PgCSVTest, AHandlerThatClosesTheConnectionMidwayFailsTheRecordsThatFollow)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n\"3\",\"Caio\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+    csv_->SetSilentExport(true);
+    for (bool recordByRecord : {false, true}) {
+        SCOPED_TRACE(recordByRecord ? "record by record" : "straight into the table");
+        Sql({"DELETE FROM pessoas"});
+        if (!conn_->Connected()) conn_->Connect();
+        QStringList messages;
+        csv_->ExportError.Assign("Erro", [&](QVariantList& a) { messages << a[1].toString(); a[3] = int(pgcsvIgnore); });
+        csv_->ExportProgress.Assign("Progresso", [&](QVariantList& a) {
+            if (a[1].toInt() == 0) conn_->Disconnect();
+        });
+        if (recordByRecord) csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+        csv_->CSVToDataset();
+        EXPECT_EQ(messages.size(), 2);
+        for (const QString& m : messages) EXPECT_TRUE(m.startsWith("Linha ")) << m.toStdString();
+        EXPECT_EQ(Rows("SELECT id, nome FROM pessoas"), QStringList{"1|Ana"}) << "the row written before stays";
+    }
+}
+
 TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
 {
     QByteArray file;
