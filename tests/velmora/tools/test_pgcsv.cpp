@@ -411,12 +411,12 @@ TEST_F(PgCSVTest, AnImportStraightIntoTheTableStoresWhatOneRecordAtATimeStores)
     // Nothing watches the records of the first copy, so its rows go straight into
     // the table's INSERT; OnAddRecord makes the second copy post a record per line.
     const char* table = "(n INTEGER, curto VARCHAR(4), valor FLOAT, dia DATE, momento DATETIME, "
-                        "obs TEXT DEFAULT 'padrao', extra VARCHAR(10) DEFAULT 'fixo')";
+                        "obs TEXT DEFAULT 'padrao', extra VARCHAR(10) DEFAULT 'fixo', ativo BOOLEAN, dados BLOB)";
     Sql({QStringLiteral("CREATE TABLE direto %1").arg(table), QStringLiteral("CREATE TABLE registro %1").arg(table)});
-    WriteFile("\"7\",\"abcdefg\",\"1.234,5\",\"25/12/2024\",\"03/01/2025 10:20:30\",\"diz \"\"oi\"\", tchau\",\"x\"\r\n"
-              "\"sete\",\"ab\",\"nada\",\"\",\"\",\"\",\"y\"\n"
+    WriteFile("\"7\",\"abcdefg\",\"1.234,5\",\"25/12/2024\",\"03/01/2025 10:20:30\",\"diz \"\"oi\"\", tchau\",\"x\",\"true\",\"bytes\"\r\n"
+              "\"sete\",\"ab\",\"nada\",\"\",\"\",\"\",\"y\",\"0\",\"\"\n"
               "\" 8 \",\"\",\"-2\",\"1/2/2023\",\"31/12/1999\"\r\n");
-    csv_->SetCSVMap("$n,$curto,$valor,$dia,$momento,$obs,(ignore)");
+    csv_->SetCSVMap("$n,$curto,$valor,$dia,$momento,$obs,(ignore),$ativo,$dados");
     csv_->SetDateFormat("DD/MM/YYYY");
     csv_->SetDefaultInt(-1);
 
@@ -435,14 +435,15 @@ TEST_F(PgCSVTest, AnImportStraightIntoTheTableStoresWhatOneRecordAtATimeStores)
     csv_->CSVToDataset();
     EXPECT_EQ(seen, (QStringList{"1", "2", "3"})) << "record by record, each post commits";
 
-    const QString columns = "n, typeof(n), curto, valor, typeof(valor), dia, momento, coalesce(obs, 'NULL'), extra";
+    const QString columns = "n, typeof(n), curto, valor, typeof(valor), dia, momento, coalesce(obs, 'NULL'), extra, "
+                            "ativo, typeof(ativo), dados, typeof(dados)";
     const QStringList direct = Rows(QStringLiteral("SELECT %1 FROM direto ORDER BY rowid").arg(columns));
     EXPECT_EQ(direct, Rows(QStringLiteral("SELECT %1 FROM registro ORDER BY rowid").arg(columns)));
     ASSERT_EQ(direct.size(), 3);
-    EXPECT_EQ(direct[0], "7|integer|abcd|1234.5|real|2024-12-25|2025-01-03T10:20:30.000|diz \"oi\", tchau|fixo");
+    EXPECT_EQ(direct[0], "7|integer|abcd|1234.5|real|2024-12-25|2025-01-03T10:20:30.000|diz \"oi\", tchau|fixo|1|integer|bytes|blob");
     // Empty and missing texts are NULL; the column the map leaves out gets its default.
-    EXPECT_EQ(direct[1], "-1|integer|ab|-1|real|NULL|NULL|NULL|fixo");
-    EXPECT_EQ(direct[2], "8|integer|NULL|-2|real|2023-02-01|1999-12-31T00:00:00.000|NULL|fixo");
+    EXPECT_EQ(direct[1], "-1|integer|ab|-1|real|NULL|NULL|NULL|fixo|0|integer|NULL|null");
+    EXPECT_EQ(direct[2], "8|integer|NULL|-2|real|2023-02-01|1999-12-31T00:00:00.000|NULL|fixo|NULL|null|NULL|null");
 }
 
 TEST_F(PgCSVTest, AnImportStraightIntoTheTableKeepsTheCallersTransactionAndRequiredFields)
@@ -477,6 +478,30 @@ TEST_F(PgCSVTest, AnImportStraightIntoTheTableKeepsTheCallersTransactionAndRequi
         EXPECT_TRUE(messages[1].endsWith(": Field 'saldo' must have a value")) << messages[1].toStdString();
         EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
     }
+}
+
+TEST_F(PgCSVTest, AQueryOnOneTableTakesTheRowsStraightAndAJoinStillReportsEachRecord)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+    auto* query = new TZQuery(form_.get());
+    query->SetConnection(conn_);
+    csv_->SetDataset(query);
+    query->SQL()->SetText("SELECT id, nome FROM pessoas WHERE id > 100");
+    csv_->CSVToDataset();
+    EXPECT_EQ(Rows("SELECT id, nome, coalesce(saldo, 'NULL') FROM pessoas ORDER BY id"), (QStringList{"1|Ana|NULL", "2|Bia|NULL"}));
+
+    // Rows of a join have no one table to go to: each line fails as a posted record does.
+    Sql({"DELETE FROM pessoas", "CREATE TABLE outra (id INTEGER)"});
+    query->SQL()->SetText("SELECT p.id, p.nome FROM pessoas p JOIN outra o ON o.id = p.id");
+    try {
+        csv_->CSVToDataset();
+        FAIL() << "a join cannot take rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Linha 1 de")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("Cannot tell which table to update")) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
 }
 
 TEST_F(PgCSVTest, AHandlerThatClosesTheConnectionMidwayFailsTheRecordsThatFollow)
