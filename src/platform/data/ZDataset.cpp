@@ -1,6 +1,7 @@
 // Query, table and stored-procedure datasets: statements with bound
 // parameters, on-demand fetching and write-back of posted rows.
 #include "ZDataset.h"
+#include "ZDirectInsert.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -8,7 +9,6 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QRegularExpression>
-#include <sqlite3.h>
 #include <unordered_map>
 
 // ----- parameters ------------------------------------------------------------------------------
@@ -105,18 +105,6 @@ struct InsertPreparado {
 std::unordered_map<const TZAbstractRODataset*, InsertPreparado>& InsertsPreparados()
 {
     static std::unordered_map<const TZAbstractRODataset*, InsertPreparado> m;
-    return m;
-}
-
-// The direct writer working on a dataset (TZDirectInsert): a close of the
-// dataset (a disconnect closes it first) ends it, so the connection can go.
-class DirectInsertBase : public TZDirectInsert {
-public:
-    virtual void Release() = 0;
-};
-std::unordered_map<const TZAbstractRODataset*, DirectInsertBase*>& DirectInserts()
-{
-    static std::unordered_map<const TZAbstractRODataset*, DirectInsertBase*> m;
     return m;
 }
 } // namespace
@@ -365,7 +353,7 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
 
 void TZAbstractRODataset::CloseSource()
 {
-    if (auto it = DirectInserts().find(this); it != DirectInserts().end()) it->second->Release();
+    data::EndDirectInsert(this);
     InsertsPreparados().erase(this);
     query_.reset();
 }
@@ -576,193 +564,6 @@ void TZAbstractDataset::WriteRow(const QVariant* old, QVariant* values)
         }
         cache.query->finish();
     }
-}
-
-namespace {
-
-// SQLite through its own interface: each row costs its binds and a step, with
-// none of the per-value work of Qt's generic binding. Values are bound as Qt's
-// SQLite driver binds them, so a row reads back the same either way.
-class SqliteDirectInsert final : public DirectInsertBase {
-public:
-    SqliteDirectInsert(TZAbstractDataset* ds, QSqlDatabase connection, sqlite3* db, QString what, QString table, std::vector<QString> columns)
-        : ds_(ds), conn_(ds->Connection()), connection_(std::move(connection)), db_(db), what_(std::move(what)),
-          table_(std::move(table)), columns_(std::move(columns)), present_(columns_.size(), 0)
-    {
-        if (sqlite3_get_autocommit(db_)) {
-            Exec("BEGIN");
-            begun_ = true;
-        }
-        DirectInserts()[ds_] = this;
-    }
-    ~SqliteDirectInsert() override
-    {
-        Release();
-        DirectInserts().erase(ds_);
-    }
-
-    // Ends the writing: the statements go and the rows written stay.
-    void Release() override
-    {
-        if (released_) return;
-        released_ = true;
-        for (Statement& s : statements_) sqlite3_finalize(s.stmt);
-        statements_.clear();
-        if (begun_ && connection_.isOpen() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        begun_ = false;
-        connection_ = QSqlDatabase();  // the connection may be removed now
-    }
-
-    void Write(const QVariant* values) override
-    {
-        if (!Usable()) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(what_));
-        for (size_t c = 0; c < columns_.size(); ++c)
-            present_[c] = values[c].isValid() && !values[c].isNull();
-        sqlite3_stmt* stmt = StatementFor(present_);
-        int at = 0;
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            if (!present_[c]) continue;
-            if (Bind(stmt, ++at, values[c]) != SQLITE_OK) Fail(stmt);
-        }
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(stmt);
-        sqlite3_reset(stmt);
-    }
-
-    void Finish() override
-    {
-        if (!begun_ || !Usable()) return;
-        begun_ = false;
-        for (Statement& s : statements_) sqlite3_reset(s.stmt);
-        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(db_));
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw EDatabaseError(conn_->ErrorText(what_, error));
-        }
-    }
-
-    bool Ended() const override { return !Usable(); }
-
-private:
-    struct Statement {
-        std::vector<char> present;
-        sqlite3_stmt* stmt;
-    };
-
-    // The dataset may close while the rows are written (an event handler
-    // closes it or disconnects), which ends the writer.
-    bool Usable() const { return !released_ && connection_.isOpen(); }
-
-    void Exec(const char* sql)
-    {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(conn_->ErrorText(what_, QString::fromUtf8(sqlite3_errmsg(db_))));
-    }
-
-    [[noreturn]] void Fail(sqlite3_stmt* stmt)
-    {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_reset(stmt);
-        throw EDatabaseError(conn_->ErrorText(what_, error));
-    }
-
-    // One statement per set of columns with a value, as posted records have.
-    sqlite3_stmt* StatementFor(const std::vector<char>& present)
-    {
-        if (last_ < statements_.size() && statements_[last_].present == present) return statements_[last_].stmt;
-        for (size_t i = 0; i < statements_.size(); ++i)
-            if (statements_[i].present == present) {
-                last_ = i;
-                return statements_[i].stmt;
-            }
-        QStringList cols, marks;
-        for (size_t c = 0; c < columns_.size(); ++c)
-            if (present[c]) {
-                cols << columns_[c];
-                marks << QStringLiteral("?");
-            }
-        const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_)
-                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(db_));
-            sqlite3_finalize(stmt);
-            throw EDatabaseError(conn_->ErrorText(what_, error));
-        }
-        statements_.push_back({present, stmt});
-        last_ = statements_.size() - 1;
-        return stmt;
-    }
-
-    static int Text16(sqlite3_stmt* stmt, int at, const QString& s)
-    {
-        return sqlite3_bind_text16(stmt, at, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-
-    static int Bind(sqlite3_stmt* stmt, int at, const QVariant& v)
-    {
-        // A held null text, date or byte array goes as NULL, as Qt sends it.
-        switch (v.typeId()) {
-        case QMetaType::QString: if (static_cast<const QString*>(v.constData())->isNull()) return sqlite3_bind_null(stmt, at); break;
-        case QMetaType::QByteArray: if (static_cast<const QByteArray*>(v.constData())->isNull()) return sqlite3_bind_null(stmt, at); break;
-        case QMetaType::QDate: if (v.toDate().isNull()) return sqlite3_bind_null(stmt, at); break;
-        case QMetaType::QTime: if (v.toTime().isNull()) return sqlite3_bind_null(stmt, at); break;
-        case QMetaType::QDateTime: if (v.toDateTime().isNull()) return sqlite3_bind_null(stmt, at); break;
-        default: break;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::Bool: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-            return sqlite3_bind_int(stmt, at, v.toInt());
-        case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-            return sqlite3_bind_int64(stmt, at, v.toLongLong());
-        case QMetaType::Double: case QMetaType::Float: return sqlite3_bind_double(stmt, at, v.toDouble());
-        case QMetaType::QString: {
-            // The value outlives the step: SQLite reads the text in place.
-            const auto* s = static_cast<const QString*>(v.constData());
-            return sqlite3_bind_text16(stmt, at, s->utf16(), int(s->size() * sizeof(QChar)), SQLITE_STATIC);
-        }
-        case QMetaType::QByteArray: {
-            const auto* b = static_cast<const QByteArray*>(v.constData());
-            return sqlite3_bind_blob(stmt, at, b->constData(), int(b->size()), SQLITE_STATIC);
-        }
-        case QMetaType::QDateTime: return Text16(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
-        case QMetaType::QTime: return Text16(stmt, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-        default: return Text16(stmt, at, v.toString());
-        }
-    }
-
-    TZAbstractDataset* ds_;
-    TZConnection* conn_;
-    QSqlDatabase connection_;
-    sqlite3* db_;
-    QString what_, table_;
-    std::vector<QString> columns_;  // quoted
-    std::vector<char> present_;
-    std::vector<Statement> statements_;
-    size_t last_ = 0;
-    bool begun_ = false;
-    bool released_ = false;
-};
-
-} // namespace
-
-std::unique_ptr<TZDirectInsert> TZAbstractDataset::DirectInsert()
-{
-    CheckActive();
-    if (updateObject_ || !Connection() || Connection()->DriverName() != u"QSQLITE") return nullptr;
-    const QString table = UpdateTable();
-    if (table.isEmpty()) return nullptr;
-    QSqlDatabase db = Connection()->SqlDatabase();
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h) return nullptr;
-    std::vector<QString> columns;
-    for (int c = 0; c < RowWidth(); ++c) columns.push_back(Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false));
-    return std::make_unique<SqliteDirectInsert>(this, db, h, ErrorPrefix(), Connection()->QuoteIdentifier(table, true), std::move(columns));
 }
 
 void TZAbstractDataset::RemoveRow(const QVariant* values)

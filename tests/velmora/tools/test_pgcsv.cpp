@@ -574,7 +574,9 @@ TEST(CsvNumbers, NumbersWithoutACommaReadAsQtReadsThem)
         double got = 12345;
         const bool ok = csv::ParseNumber(QString::fromUtf8(t), got);
         EXPECT_EQ(ok, expectedOk);
-        if (ok && expectedOk) EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+        if (ok && expectedOk) {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+        }
     }
     double d = 0;
     ASSERT_TRUE(csv::ParseNumber("1.234,5", d));
