@@ -169,7 +169,10 @@ void TPgCSV::FillRecord(const QStringList& values)
 // A table opened for the copy and closed after it, with nothing that watches
 // its records as they are added, takes the rows straight into its INSERT: no
 // record is built, posted and dropped for each line. Anything else (an event
-// of the dataset or OnAddRecord, a field the map cannot fill) goes record by record.
+// of the dataset or OnAddRecord, a field the map cannot fill) goes record by
+// record. ExportProgress and ExportError still come for each line, the values
+// converted and checked as the fields would; only the dataset does not move
+// to each line's record.
 std::unique_ptr<TZDirectInsert> TPgCSV::OpenDirect()
 {
     auto* z = dynamic_cast<TZAbstractDataset*>(dataset_);
