@@ -28,6 +28,7 @@ PACKAGES=(
   libreoffice-core-nogui libreoffice-writer-nogui
   xdg-utils  # xdg-email hands mail to the desktop's mail client
   sqlite3  # the build makes the demo database with its shell; the CSV benchmark's baseline
+  libsqlite3-dev  # SQLite's header, for copies straight into a table on the handle of Qt's driver
 )
 
 missing=()

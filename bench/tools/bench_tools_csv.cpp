@@ -2,7 +2,8 @@
 // TPgCSV and exports the table back to a file; side by side the sqlite3 shell
 // imports the same file (.import) and exports the same table (.mode csv).
 // Both sides run the import in one transaction, as the shell does. Prints
-// the times and the ratios of ours to the shell's.
+// the times and the ratios of ours to the shell's, and the peak memory of
+// this program and of the largest shell run.
 #include "support/BenchTiming.h"
 #include "platform/data/ZDataset.h"
 #include "velmora/tools/PgCSV.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -105,6 +107,11 @@ int main(int argc, char** argv)
                 static_cast<long long>(QFile(source).size()), static_cast<long long>(imported));
     std::printf("import: TPgCSV %.0f ms, sqlite3 .import %.0f ms, ratio %.2f\n", ourImport, shellImport, ourImport / shellImport);
     std::printf("export: TPgCSV %.0f ms, sqlite3 .mode csv %.0f ms, ratio %.2f\n", ourExport, shellExport, ourExport / shellExport);
+    rusage self{}, shells{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &shells);
+    std::printf("peak memory: this program %ld KB (the file made, imported and exported), sqlite3 shell %ld KB\n",
+                self.ru_maxrss, shells.ru_maxrss);
     QDir(dir).removeRecursively();
     return 0;
 }

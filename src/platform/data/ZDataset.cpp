@@ -1,6 +1,7 @@
 // Query, table and stored-procedure datasets: statements with bound
 // parameters, on-demand fetching and write-back of posted rows.
 #include "ZDataset.h"
+#include "ZDirectInsert.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -352,6 +353,7 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
 
 void TZAbstractRODataset::CloseSource()
 {
+    data::EndDirectInsert(this);
     InsertsPreparados().erase(this);
     query_.reset();
 }

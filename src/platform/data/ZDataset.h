@@ -113,6 +113,24 @@ private:
     int rowsAffected_ = -1;
 };
 
+// Rows written straight into a dataset's table by one prepared INSERT, with
+// no dataset record, event or row kept: for copies of many rows into a dataset
+// that is closed after them (a CSV import). Values come in column order
+// (FieldDefs), already of their fields' types; a null value leaves its column
+// to the database, as a posted record does. With no transaction open, the rows
+// go in one, committed by Finish (or, after a failure, when the writer goes:
+// the rows written before it stay, as they would have one by one).
+class TZDirectInsert {
+public:
+    virtual ~TZDirectInsert() = default;
+    // Throws EDatabaseError with the server's message; the next row may follow.
+    virtual void Write(const QVariant* values) = 0;
+    // Commits the rows' own transaction, if one was opened; throws when that fails.
+    virtual void Finish() = 0;
+    // The dataset closed (or was opened again) since: the rows that follow go through records.
+    virtual bool Ended() const = 0;
+};
+
 // Editable datasets: posted rows go back to the table with parameterised SQL.
 class TZAbstractDataset : public TZAbstractRODataset {
     VCL_DECLARE_CLASS(TZAbstractDataset)
@@ -122,6 +140,10 @@ public:
     void SetUpdateObject(TZUpdateSQL* u) { SetReference(updateObject_, u); }
     bool CanModify() const override;
     void Notification(TComponent* c, TOperation op) override;
+    // A writer of rows straight into the open dataset's table (TZDirectInsert);
+    // nullptr when rows must go through records: an update object writes them,
+    // the table cannot be told, or the database has no direct way (only SQLite has one).
+    std::unique_ptr<TZDirectInsert> DirectInsert();
 
 protected:
     void WriteRow(const QVariant* old, QVariant* values) override;

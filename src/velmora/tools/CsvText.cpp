@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
+#include <charconv>
 
 namespace csv {
 
@@ -110,13 +111,22 @@ bool Reader::Next(QStringList& values)
                     i = 0;
                     continue;
                 }
-                const QChar c = line[i];
-                if (c == delim_) {
-                    if (i + 1 < line.size() && line[i + 1] == delim_) { value += c; i += 2; continue; }
-                    if (i + 1 >= line.size() || line[i + 1] == sep_) { ++i; break; }
-                    // A lone delimiter inside a value stays: older files did not double it.
+                // The text up to the next delimiter goes in at once.
+                const qsizetype j = line.indexOf(delim_, i);
+                if (j < 0) {
+                    value += QStringView(line).mid(i);
+                    i = line.size();
+                    continue;
                 }
-                value += c;
+                if (j > i) {
+                    if (value.isEmpty()) value = line.mid(i, j - i);
+                    else value += QStringView(line).mid(i, j - i);
+                    i = j;
+                }
+                if (i + 1 < line.size() && line[i + 1] == delim_) { value += delim_; i += 2; continue; }
+                if (i + 1 >= line.size() || line[i + 1] == sep_) { ++i; break; }
+                // A lone delimiter inside a value stays: older files did not double it.
+                value += delim_;
                 ++i;
             }
             values << value;
@@ -134,31 +144,78 @@ bool Reader::Next(QStringList& values)
     }
 }
 
-void AppendValue(QString& line, const QString& value, QChar separator, QChar delimiter, bool always)
+namespace {
+// Text appended as UTF-8; ASCII, the usual case, a byte a character.
+void AppendUtf8(QByteArray& out, QStringView s)
+{
+    const qsizetype at = out.size();
+    out.resize(at + s.size() * 3);
+    char* p = out.data() + at;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) {
+            QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            p = utf8.appendToBuffer(p, s.mid(i));
+            break;
+        }
+        *p++ = char(c);
+    }
+    out.resize(p - out.constData());
+}
+} // namespace
+
+void AppendValueUtf8(QByteArray& out, QStringView value, QChar separator, QChar delimiter, bool always)
 {
     bool quote = always;
-    if (!quote && !delimiter.isNull())
-        for (QChar c : value)
-            if (c == separator || c == delimiter || c == u'\n' || c == u'\r') { quote = true; break; }
-    if (!quote || delimiter.isNull()) { line += value; return; }
-    line += delimiter;
-    if (value.contains(delimiter)) {
+    bool inner = false;  // a delimiter inside, to be doubled
+    if (!delimiter.isNull())
         for (QChar c : value) {
-            if (c == delimiter) line += c;
-            line += c;
+            if (c == delimiter) { inner = true; quote = true; break; }
+            if (!quote && (c == separator || c == u'\n' || c == u'\r')) quote = true;
         }
+    if (!quote || delimiter.isNull()) { AppendUtf8(out, value); return; }
+    const QStringView d(&delimiter, 1);
+    AppendUtf8(out, d);
+    if (inner) {
+        qsizetype from = 0;
+        for (qsizetype i = value.indexOf(delimiter); i >= 0; i = value.indexOf(delimiter, i + 1)) {
+            AppendUtf8(out, value.mid(from, i + 1 - from));  // the delimiter once here, once more next
+            from = i;
+        }
+        AppendUtf8(out, value.mid(from));
     } else {
-        line += value;
+        AppendUtf8(out, value);
     }
-    line += delimiter;
+    AppendUtf8(out, d);
 }
+
+namespace {
+// A plain number ("-12.5", "3e4") read without Qt's general number parsing;
+// false for anything else, which goes the general way.
+bool PlainNumber(QStringView t, double& out)
+{
+    if (t.isEmpty() || t.size() > 64) return false;
+    char buf[64];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E' || (c == u'+' && i > 0)))
+            return false;
+        buf[i] = char(c);
+    }
+    const char* end = buf + t.size();
+    const auto [ptr, ec] = std::from_chars(buf, end, out);
+    return ec == std::errc() && ptr == end;
+}
+} // namespace
 
 bool ParseNumber(const QString& text, double& out)
 {
     bool ok = false;
     // Most numbers carry no comma: read them as they are.
     if (!text.contains(u',')) {
-        out = text.trimmed().toDouble(&ok);
+        const QStringView t = QStringView(text).trimmed();
+        if (PlainNumber(t, out)) return true;
+        out = t.toDouble(&ok);
         return ok;
     }
     QString t = text.trimmed();

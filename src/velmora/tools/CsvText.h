@@ -42,7 +42,8 @@ private:
 
 // One value as written: enclosed in `delimiter` when `always`, or when it holds
 // the separator, the delimiter or a line break; a delimiter inside is doubled.
-void AppendValue(QString& line, const QString& value, QChar separator, QChar delimiter, bool always);
+// Written as UTF-8 at the end of `out`.
+void AppendValueUtf8(QByteArray& out, QStringView value, QChar separator, QChar delimiter, bool always);
 
 // Windows-1252 bytes as text.
 QString FromWindows1252(const char* p, qsizetype n);

@@ -3,6 +3,7 @@
 
 #include "platform/data/DB.h"
 #include "platform/data/DBClient.h"
+#include "platform/data/ZDataset.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -107,6 +108,49 @@ void TPgCSV::DesfazUmaVia()
 }
 
 
+// The value a field is given for its text, as FillRecord hands it to the field.
+QVariant TPgCSV::TextValue(const TField* f, const QString& value) const
+{
+    // An empty text clears a field that is not a string, as SetAsString does.
+    auto asText = [&](const QString& s) -> QVariant {
+        const TFieldType t = f->DataType();
+        const bool text = t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftFmtMemo;
+        return s.isEmpty() && !text ? QVariant() : QVariant(s);
+    };
+    switch (f->DataType()) {
+    case ftInteger: {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        return ok ? n : defaultInt_;
+    }
+    case ftFloat: {
+        double d = 0;
+        return csv::ParseNumber(value, d) ? d : double(defaultInt_);
+    }
+    case ftCurrency: case ftBCD: case ftFMTBcd: {
+        // The decimal comma of spreadsheets is understood here too.
+        double d = 0;
+        if (csv::ParseNumber(value, d)) return d;
+        return asText(trimData_ ? value.trimmed() : value);
+    }
+    case ftDate: case ftDateTime: case ftTimeStamp: {
+        // Dates are read by the short date format, a time of day may follow.
+        const QString t = value.trimmed();
+        const qsizetype blank = t.indexOf(u' ');
+        QDate d = csv::ParseDate(blank < 0 ? t : t.left(blank), dateFormat_);
+        QTime time(0, 0);
+        if (d.isValid() && blank >= 0) {
+            const QString rest = t.mid(blank + 1).trimmed();
+            time = QTime::fromString(rest, QStringLiteral("H:mm:ss"));
+            if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("H:mm"));
+        }
+        if (d.isValid() && time.isValid()) return QDateTime(d, time);
+        return asText(t);
+    }
+    default: return asText(trimData_ ? value.trimmed() : value);
+    }
+}
+
 void TPgCSV::FillRecord(const QStringList& values)
 {
     for (int k = 0; k < map_.size(); ++k) {
@@ -118,43 +162,70 @@ void TPgCSV::FillRecord(const QStringList& values)
             if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
             f = dataset_->FieldByName(name);
         }
-        const QString value = k < values.size() ? values[k] : QString();
+        f->SetValue(TextValue(f, k < values.size() ? values[k] : QString()));
+    }
+}
+
+// A table opened for the copy and closed after it, with nothing that watches
+// its records as they are added, takes the rows straight into its INSERT: no
+// record is built, posted and dropped for each line. Anything else (an event
+// of the dataset or OnAddRecord, a field the map cannot fill) goes record by
+// record. ExportProgress and ExportError still come for each line, the values
+// converted and checked as the fields would; only the dataset does not move
+// to each line's record.
+std::unique_ptr<TZDirectInsert> TPgCSV::OpenDirect()
+{
+    auto* z = dynamic_cast<TZAbstractDataset*>(dataset_);
+    if (!autoOpen_ || !z || OnAddRecord || !z->Active() || z->State() != dsBrowse || !z->CanModify() || z->MasterSource())
+        return nullptr;
+    for (const MethodRef* m : {&z->BeforeInsert, &z->AfterInsert, &z->BeforeScroll, &z->AfterScroll, &z->BeforePost,
+                               &z->AfterPost, &z->BeforeCancel, &z->AfterCancel, &z->OnNewRecord, &z->OnCalcFields})
+        if (*m) return nullptr;
+    directFields_.assign(size_t(map_.size()), nullptr);
+    for (int k = 0; k < map_.size(); ++k) {
+        const QString& entry = map_[k];
+        const QString name = entry.startsWith(QChar(fieldIndicator_)) ? entry.mid(1) : entry;
+        if (name.compare(ignoreString_, Qt::CaseInsensitive) == 0) continue;
+        TField* f = z->FindField(name);
+        if (!f || f->FieldKind() != fkData || f->FieldNo() <= 0 || f->ReadOnly()) return nullptr;
+        directFields_[size_t(k)] = f;
+    }
+    required_.clear();
+    for (TField* f : z->Fields())
+        if (f->Required() && f->FieldKind() == fkData && f->FieldNo() > 0 && !f->ReadOnly() && f->DataType() != ftAutoInc)
+            required_.push_back(f);
+    // The first append of a copy posts an edit left open and ends the reading
+    // of the table; the direct rows start from there.
+    z->Append();
+    z->Cancel();
+    std::unique_ptr<TZDirectInsert> direct = z->DirectInsert();
+    if (direct) row_.assign(size_t(z->FieldDefs()->Count()), QVariant());
+    return direct;
+}
+
+void TPgCSV::FillDirect(const QStringList& values)
+{
+    for (int k = 0; k < map_.size(); ++k) {
+        const TField* f = directFields_[size_t(k)];
+        if (!f) continue;
+        QVariant v = TextValue(f, k < values.size() ? values[k] : QString());
+        // What the field would keep of the value (TField::Convert), the usual cases without a detour.
         switch (f->DataType()) {
-        case ftInteger: {
-            bool ok = false;
-            const int n = value.trimmed().toInt(&ok);
-            f->SetValue(ok ? n : defaultInt_);
-            break;
-        }
-        case ftFloat: {
-            double d = 0;
-            f->SetValue(csv::ParseNumber(value, d) ? d : double(defaultInt_));
-            break;
-        }
-        case ftCurrency: case ftBCD: case ftFMTBcd: {
-            // The decimal comma of spreadsheets is understood here too.
-            double d = 0;
-            if (csv::ParseNumber(value, d)) f->SetValue(d);
-            else f->SetAsString(trimData_ ? value.trimmed() : value);
-            break;
-        }
-        case ftDate: case ftDateTime: case ftTimeStamp: {
-            // Dates are read by the short date format, a time of day may follow.
-            const QString t = value.trimmed();
-            const qsizetype blank = t.indexOf(u' ');
-            QDate d = csv::ParseDate(blank < 0 ? t : t.left(blank), dateFormat_);
-            QTime time(0, 0);
-            if (d.isValid() && blank >= 0) {
-                const QString rest = t.mid(blank + 1).trimmed();
-                time = QTime::fromString(rest, QStringLiteral("H:mm:ss"));
-                if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("H:mm"));
+        case ftInteger: case ftFloat: break;
+        case ftString: case ftFixedChar: case ftWideString: case ftGuid:
+            if (v.typeId() == QMetaType::QString) {
+                if (f->Size() > 0 && static_cast<const QString*>(v.constData())->size() > f->Size())
+                    static_cast<QString*>(v.data())->truncate(f->Size());
+                break;
             }
-            if (d.isValid() && time.isValid()) f->SetValue(QDateTime(d, time));
-            else f->SetAsString(t);
-            break;
+            [[fallthrough]];
+        default: v = f->Convert(v); break;
         }
-        default: f->SetAsString(trimData_ ? value.trimmed() : value); break;
-        }
+        row_[size_t(f->FieldNo() - 1)] = std::move(v);
+    }
+    for (const TField* f : required_) {
+        const QVariant& v = row_[size_t(f->FieldNo() - 1)];
+        if (!v.isValid() || v.isNull()) throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
     }
 }
 
@@ -174,15 +245,25 @@ void TPgCSV::CSVToDataset()
     {
         ControlsOff off(dataset_);
         csv::Reader reader(file, QChar(seprator_), QChar(delimiter_), bufferSize_);
+        std::unique_ptr<TZDirectInsert> direct = OpenDirect();
+        const auto solta = qScopeGuard([this] { row_.clear(); directFields_.clear(); required_.clear(); });
         QStringList values;
         TPgCSVErrorResponse response = pgcsvAbort;
         int n = 0;
         while (!stopped_ && reader.Next(values)) {
+            // A handler closed the table: the records that follow go as they would have.
+            if (direct && (direct->Ended() || !dataset_->Active())) direct.reset();
             try {
-                dataset_->Append();
-                if (!reader.Problem().isEmpty()) throw EConvertError(reader.Problem());
-                FillRecord(values);
-                dataset_->Post();
+                if (direct) {
+                    if (!reader.Problem().isEmpty()) throw EConvertError(reader.Problem());
+                    FillDirect(values);
+                    direct->Write(row_.data());
+                } else {
+                    dataset_->Append();
+                    if (!reader.Problem().isEmpty()) throw EConvertError(reader.Problem());
+                    FillRecord(values);
+                    dataset_->Post();
+                }
             } catch (const std::exception& e) {
                 if (dataset_->State() == dsInsert || dataset_->State() == dsEdit) dataset_->Cancel();
                 const QString message = QStringLiteral("Linha %1 de \"%2\": %3").arg(reader.Line()).arg(csvFile_, MessageOf(e));
@@ -197,6 +278,7 @@ void TPgCSV::CSVToDataset()
             stopped_ = Progress(ExportProgress, n);
             ++n;
         }
+        if (direct) direct->Finish();
     }
     Notify(AfterExport);
     CloseTable();
@@ -245,18 +327,21 @@ void TPgCSV::DatasetToCSV()
     };
     {
         ControlsOff off(dataset_);
-        QString line;
+        // Each value goes into the output bytes as it is made.
+        const QChar sep(seprator_);
+        const QByteArray sepBytes = QString(sep).toUtf8();
         int i = 0;
         while (!dataset_->Eof() && !stopped_) {
-            line.clear();
             for (int k = 0; k < map_.size(); ++k) {
-                if (k > 0) line += QChar(seprator_);
-                QString value = fields[size_t(k)] ? fields[size_t(k)]->AsString() : map_[k];
-                if (trimData_ && fields[size_t(k)]) value = value.trimmed();
-                csv::AppendValue(line, value, QChar(seprator_), QChar(delimiter_), useDelimiter_);
+                if (k > 0) out += sepBytes;
+                if (TField* f = fields[size_t(k)]) {
+                    const QString value = f->AsString();
+                    csv::AppendValueUtf8(out, trimData_ ? QStringView(value).trimmed() : QStringView(value), sep, QChar(delimiter_), useDelimiter_);
+                } else {
+                    csv::AppendValueUtf8(out, map_[k], sep, QChar(delimiter_), useDelimiter_);
+                }
             }
-            line += QLatin1String("\r\n");
-            out += line.toUtf8();
+            out += "\r\n";
             if (out.size() >= limit) flush();
             dataset_->Next();
             stopped_ = Progress(ImportProgress, i);

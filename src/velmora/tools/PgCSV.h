@@ -8,10 +8,13 @@
 #include "platform/rtti/Exceptions.h"
 
 #include <QStringList>
+#include <QVariant>
+#include <memory>
 #include <vector>
 
 class TDataSet;
 class TField;
+class TZDirectInsert;
 
 VCL_ENUM(TPgCSVErrorResponse, pgcsvAbort, pgcsvIgnore)
 VELMORA_EXCEPTION(EInOutError, Exception);
@@ -78,6 +81,9 @@ private:
     void CloseTable();
     void DesfazUmaVia();
     void FillRecord(const QStringList& values);
+    QVariant TextValue(const TField* f, const QString& value) const;
+    std::unique_ptr<TZDirectInsert> OpenDirect();
+    void FillDirect(const QStringList& values);
 
     TDataSet* dataset_ = nullptr;
     QString csvMap_, csvFile_;
@@ -99,4 +105,9 @@ private:
     bool umaVia_ = false;  // the dataset was opened one way for the copy
     QStringList map_;  // the entries of the map, each cut to 255 characters
     std::vector<TField*> fields_;  // while reading: the field of each entry, once found
+    // While reading straight into the table: the field of each entry (nullptr: skipped),
+    // the fields that must have a value, and the row of values by column.
+    std::vector<TField*> directFields_;
+    std::vector<TField*> required_;
+    std::vector<QVariant> row_;
 };

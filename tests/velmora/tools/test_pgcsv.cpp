@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,6 +306,24 @@ TEST_F(PgCSVTest, ValuesHoldingTheSeparatorTheDelimiterOrLineBreaksReadBackWhole
     }
 }
 
+TEST_F(PgCSVTest, WrittenTextIsUtf8WhateverItsCharacters)
+{
+    Sql({"INSERT INTO pessoas (id, nome, saldo) VALUES (1, '  São Paulo  ', 2.5), (2, 'Olá \"x\" 😀', -1), (3, 'a§b', NULL)"});
+    csv_->SetEmptyTable(true);
+    csv_->SetTrimData(true);
+    csv_->SetSeprator(u'§');
+    csv_->SetCSVMap("$id§$nome§ç§$saldo");
+    csv_->SetUseDelimiter(false);
+    csv_->DatasetToCSV();
+    // A value holding the delimiter or the separator is enclosed all the same, to read back whole.
+    EXPECT_EQ(ReadFile(), QString("1§São Paulo§ç§2.5\r\n2§\"Olá \"\"x\"\" 😀\"§ç§-1\r\n3§\"a§b\"§ç§\r\n").toUtf8());
+    csv_->SetUseDelimiter(true);
+    csv_->SetTrimData(false);
+    csv_->DatasetToCSV();
+    EXPECT_EQ(ReadFile(), QString("\"1\"§\"  São Paulo  \"§\"ç\"§\"2.5\"\r\n\"2\"§\"Olá \"\"x\"\" 😀\"§\"ç\"§\"-1\"\r\n"
+                                  "\"3\"§\"a§b\"§\"ç\"§\"\"\r\n").toUtf8());
+}
+
 TEST_F(PgCSVTest, FilesAsSpreadsheetsWriteThemAreReadAsTheirUsersExpect)
 {
     // A byte-order mark, CR LF, LF and CR line ends, a quoted line break,
@@ -388,6 +407,126 @@ TEST_F(PgCSVTest, ScriptsCreateTheComponentAndAnswerItsEvents)
 namespace {
 
 // Line ends and quoted line breaks that fall across the read buffer's edge.
+TEST_F(PgCSVTest, AnImportStraightIntoTheTableStoresWhatOneRecordAtATimeStores)
+{
+    // Nothing watches the records of the first copy, so its rows go straight into
+    // the table's INSERT; OnAddRecord makes the second copy post a record per line.
+    const char* table = "(n INTEGER, curto VARCHAR(4), valor FLOAT, dia DATE, momento DATETIME, "
+                        "obs TEXT DEFAULT 'padrao', extra VARCHAR(10) DEFAULT 'fixo', ativo BOOLEAN, dados BLOB)";
+    Sql({QStringLiteral("CREATE TABLE direto %1").arg(table), QStringLiteral("CREATE TABLE registro %1").arg(table)});
+    WriteFile("\"7\",\"abcdefg\",\"1.234,5\",\"25/12/2024\",\"03/01/2025 10:20:30\",\"diz \"\"oi\"\", tchau\",\"x\",\"true\",\"bytes\"\r\n"
+              "\"sete\",\"ab\",\"nada\",\"\",\"\",\"\",\"y\",\"0\",\"\"\n"
+              "\" 8 \",\"\",\"-2\",\"1/2/2023\",\"31/12/1999\"\r\n");
+    csv_->SetCSVMap("$n,$curto,$valor,$dia,$momento,$obs,(ignore),$ativo,$dados");
+    csv_->SetDateFormat("DD/MM/YYYY");
+    csv_->SetDefaultInt(-1);
+
+    // A second connection sees what the copy has committed at each line.
+    auto committed = [&](const QString& t) { return Rows(QStringLiteral("SELECT count(*) FROM %1").arg(t)).value(0); };
+    QStringList seen;
+    csv_->ExportProgress.Assign("Progresso", [&](QVariantList&) { seen << committed(table_->TableName()); });
+
+    table_->SetTableName("direto");
+    csv_->CSVToDataset();
+    EXPECT_EQ(seen, (QStringList{"0", "0", "0"})) << "the rows go in one transaction, committed at the end";
+
+    seen.clear();
+    table_->SetTableName("registro");
+    csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+    csv_->CSVToDataset();
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3"})) << "record by record, each post commits";
+
+    const QString columns = "n, typeof(n), curto, valor, typeof(valor), dia, momento, coalesce(obs, 'NULL'), extra, "
+                            "ativo, typeof(ativo), dados, typeof(dados)";
+    const QStringList direct = Rows(QStringLiteral("SELECT %1 FROM direto ORDER BY rowid").arg(columns));
+    EXPECT_EQ(direct, Rows(QStringLiteral("SELECT %1 FROM registro ORDER BY rowid").arg(columns)));
+    ASSERT_EQ(direct.size(), 3);
+    EXPECT_EQ(direct[0], "7|integer|abcd|1234.5|real|2024-12-25|2025-01-03T10:20:30.000|diz \"oi\", tchau|fixo|1|integer|bytes|blob");
+    // Empty and missing texts are NULL; the column the map leaves out gets its default.
+    EXPECT_EQ(direct[1], "-1|integer|ab|-1|real|NULL|NULL|NULL|fixo|0|integer|NULL|null");
+    EXPECT_EQ(direct[2], "8|integer|NULL|-2|real|2023-02-01|1999-12-31T00:00:00.000|NULL|fixo|NULL|null|NULL|null");
+}
+
+TEST_F(PgCSVTest, AnImportStraightIntoTheTableKeepsTheCallersTransactionAndRequiredFields)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+
+    // Inside the caller's transaction the rows are the caller's to keep or undo.
+    conn_->StartTransaction();
+    csv_->CSVToDataset();
+    conn_->Rollback();
+    EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
+
+    // Without one, the copy's own transaction is closed at the end: another connection can write.
+    csv_->CSVToDataset();
+    Sql({"INSERT INTO pessoas (id, nome) VALUES (3, 'Caio')"});
+    EXPECT_EQ(Rows("SELECT id, nome FROM pessoas ORDER BY id"), (QStringList{"1|Ana", "2|Bia", "3|Caio"}));
+
+    // A required field the map leaves empty fails each record with the message a post gives.
+    for (bool recordByRecord : {false, true}) {
+        SCOPED_TRACE(recordByRecord ? "record by record" : "straight into the table");
+        Sql({"DELETE FROM pessoas"});
+        csv_->SetCSVMap("$id,(ignore)");
+        csv_->SetSilentExport(true);
+        csv_->AfterOpenTable.Assign("Exige", [&](QVariantList&) { table_->FieldByName("saldo")->SetRequired(true); });
+        QStringList messages;
+        csv_->ExportError.Assign("Erro", [&](QVariantList& a) { messages << a[1].toString(); a[3] = int(pgcsvIgnore); });
+        if (recordByRecord) csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+        csv_->CSVToDataset();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_TRUE(messages[0].startsWith("Linha 1 de")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].endsWith(": Field 'saldo' must have a value")) << messages[1].toStdString();
+        EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
+    }
+}
+
+TEST_F(PgCSVTest, AQueryOnOneTableTakesTheRowsStraightAndAJoinStillReportsEachRecord)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+    auto* query = new TZQuery(form_.get());
+    query->SetConnection(conn_);
+    csv_->SetDataset(query);
+    query->SQL()->SetText("SELECT id, nome FROM pessoas WHERE id > 100");
+    csv_->CSVToDataset();
+    EXPECT_EQ(Rows("SELECT id, nome, coalesce(saldo, 'NULL') FROM pessoas ORDER BY id"), (QStringList{"1|Ana|NULL", "2|Bia|NULL"}));
+
+    // Rows of a join have no one table to go to: each line fails as a posted record does.
+    Sql({"DELETE FROM pessoas", "CREATE TABLE outra (id INTEGER)"});
+    query->SQL()->SetText("SELECT p.id, p.nome FROM pessoas p JOIN outra o ON o.id = p.id");
+    try {
+        csv_->CSVToDataset();
+        FAIL() << "a join cannot take rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Linha 1 de")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("Cannot tell which table to update")) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(Rows("SELECT id FROM pessoas").isEmpty());
+}
+
+TEST_F(PgCSVTest, AHandlerThatClosesTheConnectionMidwayFailsTheRecordsThatFollow)
+{
+    WriteFile("\"1\",\"Ana\"\r\n\"2\",\"Bia\"\r\n\"3\",\"Caio\"\r\n");
+    csv_->SetCSVMap("$id,$nome");
+    csv_->SetSilentExport(true);
+    for (bool recordByRecord : {false, true}) {
+        SCOPED_TRACE(recordByRecord ? "record by record" : "straight into the table");
+        Sql({"DELETE FROM pessoas"});
+        if (!conn_->Connected()) conn_->Connect();
+        QStringList messages;
+        csv_->ExportError.Assign("Erro", [&](QVariantList& a) { messages << a[1].toString(); a[3] = int(pgcsvIgnore); });
+        csv_->ExportProgress.Assign("Progresso", [&](QVariantList& a) {
+            if (a[1].toInt() == 0) conn_->Disconnect();
+        });
+        if (recordByRecord) csv_->OnAddRecord.Assign("Mais", [](QVariantList&) {});
+        csv_->CSVToDataset();
+        EXPECT_EQ(messages.size(), 2);
+        for (const QString& m : messages) EXPECT_TRUE(m.startsWith("Linha ")) << m.toStdString();
+        EXPECT_EQ(Rows("SELECT id, nome FROM pessoas"), QStringList{"1|Ana"}) << "the row written before stays";
+    }
+}
+
 TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
 {
     QByteArray file;
@@ -422,3 +561,27 @@ TEST(CsvReader, RecordsComeWholeWhereverTheBufferEnds)
 }
 
 } // namespace
+
+TEST(CsvNumbers, NumbersWithoutACommaReadAsQtReadsThem)
+{
+    // Plain numbers take a shorter way than the rest; both must agree with Qt's reading.
+    const char* texts[] = {"0", "7", " 8 ", "-2", "12.5", "0.1", "-.5", "5.", "3e4", "1E-3", "-2.5e+2", "123456789012345678",
+                           "0.30000000000000004", "+4", "1-2", "1e", "e5", "-", ".", "--1", "1..2", "abc", "", "  ",
+                           "1e400", "-1e-400", "inf", "nan", "1 2", "٣"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        bool expectedOk = false;
+        const double expected = QString::fromUtf8(t).trimmed().toDouble(&expectedOk);
+        double got = 12345;
+        const bool ok = csv::ParseNumber(QString::fromUtf8(t), got);
+        EXPECT_EQ(ok, expectedOk);
+        if (ok && expectedOk) {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+        }
+    }
+    double d = 0;
+    ASSERT_TRUE(csv::ParseNumber("1.234,5", d));
+    EXPECT_EQ(d, 1234.5);
+    ASSERT_TRUE(csv::ParseNumber(" -3,25 ", d));
+    EXPECT_EQ(d, -3.25);
+}
