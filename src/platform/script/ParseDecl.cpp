@@ -6,24 +6,15 @@
 
 namespace script {
 
-static const char* const kKeywords[] = {
-    "and", "array", "as", "begin", "case", "class", "const", "constructor", "destructor", "div", "do",
-    "downto", "else", "end", "except", "finally", "for", "function", "if", "in", "inherited", "is",
-    "mod", "nil", "not", "of", "or", "procedure", "program", "property", "raise", "record", "repeat",
-    "set", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
-};
-
-bool Parser::isKeyword(const Token& t) const
-{
-    if (t.kind != Tok::Ident) return false;
-    // asked for nearly every identifier: a hashed set, not a scan of the list
-    static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
-    return keywords.count(t.lower) != 0;
-}
+bool Parser::isKeyword(const Token& t) const { return t.kind == Tok::Ident && t.keyword; }
 
 Parser::Parser(Program& prog, const std::string& source) : prog_(prog), toks_(Tokenize(source))
 {
     scopes_.push_back(Scope{});
+    // sized from the tokens so that a long script does not regrow (and copy)
+    // these tables again and again while it compiles
+    prog_.nodes.reserve(toks_.size() / 3 + 16);
+    prog_.routines.reserve(toks_.size() / 16 + 4);
 }
 
 void Parser::errorAt(const Token& t, const std::string& msg) const
@@ -178,7 +169,7 @@ void Parser::parseUses()
 {
     next();
     while (true) {
-        Token t = cur();
+        const Token& t = cur();
         std::string name = ident();
         while (accept(".")) name += "." + ident();
         std::string l = ToLower(name);
@@ -215,7 +206,7 @@ void Parser::parseConst()
 {
     next();
     while (cur().kind == Tok::Ident && !isKeyword(cur())) {
-        Token at = cur();
+        const Token& at = cur();
         std::string name = ident();
         if (accept(":")) {
             // a typed constant is an initialised variable
@@ -278,7 +269,7 @@ void Parser::parseTypeSection()
 {
     next();
     while (cur().kind == Tok::Ident && !isKeyword(cur())) {
-        Token at = cur();
+        const Token& at = cur();
         std::string name = ident();
         expect("=");
         accept("type");
@@ -327,7 +318,7 @@ void Parser::parseVar()
 
 TypeP Parser::parseType(const std::string& name)
 {
-    Token at = cur();
+    const Token& at = cur();
     if (accept("array")) {
         Type t;
         t.k = TK::Array;
@@ -337,7 +328,7 @@ TypeP Parser::parseType(const std::string& name)
             std::vector<std::pair<int64_t, int64_t>> dims;
             do {
                 int64_t lo, hi;
-                Token dt = cur();
+                const Token& dt = cur();
                 if (TypeP idx = (cur().kind == Tok::Ident && !peek().is("..")) ? lookupType(cur().lower) : nullptr) {
                     next();
                     if (idx->k == TK::Enum) { lo = 0; hi = int64_t(idx->enumNames.size()) - 1; }
@@ -406,7 +397,7 @@ TypeP Parser::parseType(const std::string& name)
         TypeP tp = newType(t);
         Type* mt = const_cast<Type*>(tp);
         do {
-            Token et = cur();
+            const Token& et = cur();
             std::string n = ident();
             Sym s;
             s.kind = Sym::Const;
@@ -438,7 +429,7 @@ TypeP Parser::parseType(const std::string& name)
     }
     if (accept("class")) {
         expect("of");
-        Token ct = cur();
+        const Token& ct = cur();
         TypeP c = parseType();
         if (c->k != TK::Class) errorAt(ct, "Class type expected");
         return c->cls->refType;

@@ -42,7 +42,7 @@ struct ScriptPropExpr final : Expr {
 Expr* Parser::parseDesignator()
 {
     mark();
-    Token at = cur();
+    const Token& at = cur();
     if (accept("inherited")) {
         if (!selfClass_ || !routine_) errorAt(at, "\"inherited\" outside a method");
         std::string name = routine_->name;
@@ -106,7 +106,7 @@ Expr* Parser::withMember(const std::string& lower, const Token& at, bool* found)
 
 Expr* Parser::parseIdentifier()
 {
-    Token at = cur();
+    const Token& at = cur();
     if (at.kind != Tok::Ident || isKeyword(at)) error("Identifier expected but \"" + at.text + "\" found");
     const std::string& l = at.lower;
     bool found;
@@ -201,7 +201,7 @@ Expr* Parser::hostName(const Token& at)
 Expr* Parser::parsePostfix(Expr* e)
 {
     while (true) {
-        Token at = cur();
+        const Token& at = cur();
         if (accept(".")) {
             if (cur().kind != Tok::Ident) error("Identifier expected");
             e = member(e, cur());
@@ -211,7 +211,7 @@ Expr* Parser::parsePostfix(Expr* e)
             next();
             MemberExpr* group = nullptr;  // Obj.Prop[a, b] passes both indexes to the property
             do {
-                Token it = cur();
+                const Token& it = cur();
                 Expr* idx = parseExpr();
                 TypeP t = e->ty;
                 if (auto* m = dynamic_cast<MemberExpr*>(e); m && ((!m->isIndexed && !m->hasArgs) || m == group)) {

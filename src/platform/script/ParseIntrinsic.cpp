@@ -3,6 +3,7 @@
 #include "Parser.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace script {
 
@@ -122,10 +123,12 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
         e->fn = std::move(fn);
         return e;
     };
-    static const char* names[] = {"length", "high", "low", "setlength", "inc", "dec", "ord", "chr", "succ", "pred",
-                                  "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str", "val", "halt"};
+    // every call of a routine passes here: the lengths settle most names at once
+    static constexpr std::string_view names[] = {"length", "high", "low", "setlength", "inc", "dec", "ord", "chr", "succ", "pred",
+                                                 "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str", "val", "halt"};
     bool mine = false;
-    for (auto* n : names) if (l == n) mine = true;
+    for (std::string_view n : names)
+        if (l.size() == n.size() && std::string_view(l) == n) { mine = true; break; }
     if (!mine || !peek().is("(")) {
         if (!(mine && (l == "high" || l == "low"))) { *handled = false; return nullptr; }
     }

@@ -1,13 +1,16 @@
 // Routines (with nesting and forward declarations) and script classes.
 #include "Parser.h"
 
+#include <string_view>
+
 namespace script {
 
 static bool IsDirective(const std::string& l)
 {
-    static const char* d[] = {"virtual", "override", "overload", "abstract", "reintroduce", "dynamic",
-                              "stdcall", "cdecl", "register", "inline", "static", "final", "message"};
-    for (auto* x : d) if (l == x) return true;
+    static constexpr std::string_view d[] = {"virtual", "override", "overload", "abstract", "reintroduce", "dynamic",
+                                             "stdcall", "cdecl", "register", "inline", "static", "final", "message"};
+    for (std::string_view x : d)
+        if (l.size() == x.size() && std::string_view(l) == x) return true;
     return false;
 }
 
@@ -15,7 +18,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
 {
     (void)isCtor;  // constructors and destructors are known from their class declaration
     (void)isDtor;
-    Token at = cur();
+    const Token& at = cur();
     std::string name = ident();
     const ClassDef* ownerCls = nullptr;
     Routine* r = nullptr;
@@ -23,7 +26,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         TypeP ct = lookupType(ToLower(name));
         if (!ct || ct->k != TK::Class) errorAt(at, "Unknown class '" + name + "'");
         ownerCls = ct->cls;
-        Token mt = cur();
+        const Token& mt = cur();
         std::string mname = ident();
         auto it = ownerCls->methods.find(ToLower(mname));
         if (it == ownerCls->methods.end()) errorAt(mt, "Method '" + mname + "' is not declared in " + ownerCls->name);
@@ -32,7 +35,9 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     }
     bool fresh = false;
     if (!r) {
-        const Sym* prev = top().names.count(ToLower(name)) ? &top().names[ToLower(name)] : nullptr;
+        auto& names = top().names;
+        auto it = names.find(ToLower(name));
+        const Sym* prev = it != names.end() ? &it->second : nullptr;
         if (prev && prev->routine && !prev->routine->defined) r = prev->routine;
     }
     std::vector<Param> params;
@@ -55,14 +60,15 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         prog_.routines.push_back(std::make_unique<Routine>());
         r = prog_.routines.back().get();
         r->name = name;
-        r->params = params;
+        r->params = std::move(params);
         r->result = result;
         r->level = level() + 1;
         r->line = at.line;
         r->col = at.col;
+        r->slotTypes.reserve(r->params.size() + (result ? 1 : 0));
         if (result) r->slotTypes.push_back(result);
         r->firstParam = int(r->slotTypes.size());
-        for (auto& p : params) r->slotTypes.push_back(p.byRef() ? types::Variant() : p.type);
+        for (auto& p : r->params) r->slotTypes.push_back(p.byRef() ? types::Variant() : p.type);
         Sym s;
         s.kind = result ? Sym::Func : Sym::Proc;
         s.routine = r;
@@ -111,7 +117,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         top().names["self"] = s;
     }
     parseDecls(true);
-    Token bt = cur();
+    const Token& bt = cur();
     expect("begin");
     Block* body = parseStatements({"end"});
     expect("end");
@@ -155,7 +161,7 @@ TypeP Parser::parseClass(const std::string& name)
     if (is(";")) return cls->type;  // forward
     const ClassDef* parent = BuiltinClass("tobject");
     if (accept("(")) {
-        Token pt = cur();
+        const Token& pt = cur();
         TypeP p = lookupType(ToLower(ident()));
         if (!p || p->k != TK::Class) errorAt(pt, "Class type expected");
         parent = p->cls;
@@ -174,7 +180,7 @@ TypeP Parser::parseClass(const std::string& name)
         if (is("procedure") || is("function") || is("constructor") || is("destructor")) {
             bool isFunc = is("function"), isCtor = is("constructor"), isDtor = is("destructor");
             next();
-            Token at = cur();
+            const Token& at = cur();
             std::string mname = ident();
             std::vector<Param> params;
             if (is("(")) parseParams(params);
