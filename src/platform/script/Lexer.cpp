@@ -32,12 +32,15 @@ inline bool IsDigit(char c) { return Is(c, kDigit); }
 inline bool IsHex(char c) { return Is(c, kHex); }
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
 
-void AppendUtf8(std::string& out, uint32_t cp)
+// Writes the character at `out` and returns the end; never more bytes than
+// the "#nn" that asked for them.
+char* AppendUtf8(char* out, uint32_t cp)
 {
     // #nn above 127 stays one byte, as in single-byte strings
-    if (cp < 256) { out += char(cp); return; }
-    if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 63)); return; }
-    out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 63)); out += char(0x80 | (cp & 63));
+    if (cp < 256) { *out++ = char(cp); return out; }
+    if (cp < 0x800) { *out++ = char(0xC0 | (cp >> 6)); *out++ = char(0x80 | (cp & 63)); return out; }
+    *out++ = char(0xE0 | (cp >> 12)); *out++ = char(0x80 | ((cp >> 6) & 63)); *out++ = char(0x80 | (cp & 63));
+    return out;
 }
 } // namespace
 
@@ -112,13 +115,20 @@ uint64_t ParseHex(const char* p, const char* e)
 }
 } // namespace
 
-std::vector<Token> Tokenize(const std::string& src)
+TokenList Tokenize(const std::string& src)
 {
-    std::vector<Token> out;
+    TokenList list;
+    std::vector<Token>& out = list.tokens;
     const size_t n = src.size();
     const char* const p = src.data();
     // about one token in four bytes of a typical script: one allocation for most texts
     out.reserve(n / 4 + 16);
+    // Lower-cased names and the contents of strings are never longer than
+    // the text they come from: buffers of the text's size never move.
+    list.lowered.reset(new char[n + 1]);
+    list.strings.reset(new char[n + 1]);
+    char* lowered = list.lowered.get();
+    char* strings = list.strings.get();
     size_t i = 0;
     int line = 1;
     size_t lineStart = 0;
@@ -165,9 +175,15 @@ std::vector<Token> Tokenize(const std::string& src)
             const size_t s = i;
             while (i < n && IdentChar(p[i])) ++i;
             t.kind = Tok::Ident;
-            t.text.assign(p + s, i - s);
-            t.lower = t.text;
-            for (char& ch : t.lower) ch = Lower(ch);
+            t.text = std::string_view(p + s, i - s);
+            size_t k = s;
+            while (k < i && !(p[k] >= 'A' && p[k] <= 'Z')) ++k;
+            if (k == i) t.lower = t.text;   // already in lower case: the same view
+            else {
+                char* l = lowered;
+                for (size_t j = s; j < i; ++j) *lowered++ = Lower(p[j]);
+                t.lower = std::string_view(l, i - s);
+            }
             t.keyword = IsReservedWord(t.lower.data(), t.lower.size());
         } else if (IsDigit(c)) {
             const size_t s = i;
@@ -185,8 +201,8 @@ std::vector<Token> Tokenize(const std::string& src)
                     while (i < n && IsDigit(p[i])) ++i;
                 }
             }
-            t.text.assign(p + s, i - s);
-            if (real) { t.kind = Tok::Real; t.rval = std::strtod(t.text.c_str(), nullptr); }
+            t.text = std::string_view(p + s, i - s);
+            if (real) { t.kind = Tok::Real; t.rval = std::strtod(std::string(t.text).c_str(), nullptr); }
             else {
                 t.kind = Tok::Int;
                 uint64_t v = 0;
@@ -197,10 +213,11 @@ std::vector<Token> Tokenize(const std::string& src)
             const size_t s = ++i;
             while (i < n && IsHex(p[i])) ++i;
             t.kind = Tok::Int;
-            t.text.assign(p + s - 1, i - s + 1);
+            t.text = std::string_view(p + s - 1, i - s + 1);
             t.ival = int64_t(ParseHex(p + s, p + i));
         } else if (c == '\'' || c == '#') {
             t.kind = Tok::Str;
+            char* const contents = strings;
             while (i < n && (p[i] == '\'' || p[i] == '#')) {
                 if (p[i] == '\'') {
                     size_t at = i++;
@@ -208,10 +225,11 @@ std::vector<Token> Tokenize(const std::string& src)
                         // the run up to the next quote or line end goes in at once
                         size_t e = i;
                         while (e < n && p[e] != '\'' && p[e] != '\n') ++e;
-                        t.text.append(p + i, e - i);
+                        std::memcpy(strings, p + i, e - i);
+                        strings += e - i;
                         i = e;
                         if (i >= n || p[i] == '\n') fail("Unterminated string", at);
-                        if (i + 1 < n && p[i + 1] == '\'') { t.text += '\''; i += 2; continue; }
+                        if (i + 1 < n && p[i + 1] == '\'') { *strings++ = '\''; i += 2; continue; }
                         ++i;
                         break;
                     }
@@ -229,9 +247,10 @@ std::vector<Token> Tokenize(const std::string& src)
                         if (s == i) fail("Invalid character code", at);
                         cp = uint32_t(std::strtoul(src.substr(s, i - s).c_str(), nullptr, 10));
                     }
-                    AppendUtf8(t.text, cp);
+                    strings = AppendUtf8(strings, cp);
                 }
             }
+            t.text = std::string_view(contents, size_t(strings - contents));
         } else {
             t.kind = Tok::Sym;
             const char d = i + 1 < n ? p[i + 1] : '\0';
@@ -248,19 +267,19 @@ std::vector<Token> Tokenize(const std::string& src)
             case '(': if (d == '.') two = "["; break;
             default: break;
             }
-            if (two) { t.text = two; i += 2; }
+            if (two) { t.text = two; i += 2; }   // a literal: views of it never dangle
             else {
                 switch (c) {
                 case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '(': case ')':
                 case '[': case ']': case '.': case ',': case ';': case ':': case '^': case '@': break;
                 default: fail(std::string("Illegal character '") + c + "'", i);
                 }
-                t.text.assign(1, c);
+                t.text = std::string_view(p + i, 1);
                 ++i;
             }
         }
     }
-    return out;
+    return list;
 }
 
 } // namespace script

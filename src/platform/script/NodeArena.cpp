@@ -49,13 +49,13 @@ NodeArena* NodeArena::Current() { return tCurrent; }
 NodeArena::Use::Use(NodeArena& arena) : saved_(tCurrent) { tCurrent = &arena; }
 NodeArena::Use::~Use() { tCurrent = saved_; }
 
-void* Node::operator new(size_t n)
+void* ArenaAllocated::operator new(size_t n)
 {
     if (NodeArena* a = tCurrent) return a->Allocate(n);
     return ::operator new(n);
 }
 
-void Node::operator delete(void* p)
+void ArenaAllocated::operator delete(void* p)
 {
     if (!p) return;
     if (NodeArena* a = tCurrent; a && a->Owns(p)) return;

@@ -86,7 +86,7 @@ size_t ScriptStackBytes();
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
-// A region the nodes of one compile are carved from, while it is in use on
+// A region the nodes and routines of one compile are carved from, while it is in use on
 // the thread: a program only compiled to find its errors (the editor's check
 // of a long script) makes tens of thousands of nodes and drops them all at
 // once. Nodes are still deleted one by one (their destructors run); deleting
@@ -128,12 +128,16 @@ private:
 // The classes As() can tell apart; every other node answers None.
 enum class NodeTag : uint8_t { None, Block, CallExpr, StrConcat, SetLiteral, Var };
 
-struct Node {
+// Made from the thread's NodeArena while one is in use, else from the heap.
+struct ArenaAllocated {
+    static void* operator new(size_t n);
+    static void operator delete(void* p);
+};
+
+struct Node : ArenaAllocated {
     int line = 0, col = 0;
     virtual ~Node() = default;
     virtual int tag() const { return int(NodeTag::None); }
-    static void* operator new(size_t n);
-    static void operator delete(void* p);
 };
 
 // The node as the final class T, or nullptr, for the few classes the
@@ -171,7 +175,7 @@ struct Param {
     bool byRef() const { return mode == Var || mode == Out; }
 };
 
-struct Routine {
+struct Routine : ArenaAllocated {
     std::string name;
     std::vector<Param> params;
     TypeP result = nullptr;             // nullptr: procedure

@@ -233,7 +233,7 @@ Expr* Parser::parseFactor()
     case Tok::Str: {
         next();
         Expr* e = at.text.size() == 1 ? (Expr*)mk<ConstExpr>(Value::Char((unsigned char)at.text[0]), types::Char())
-                                      : mk<ConstExpr>(Value::Str(at.text), types::String());
+                                      : mk<ConstExpr>(Value::Str(std::string(at.text)), types::String());
         return parsePostfix(e);
     }
     default: break;
@@ -267,7 +267,7 @@ Expr* Parser::parseFactor()
     if (accept("nil")) return mk<ConstExpr>(Value::Host(nullptr), types::Nil());
     if (at.kind == Tok::Ident && !isKeyword(at)) return parseDesignator();
     if (at.is("inherited")) return parseDesignator();
-    error("Illegal expression: " + (at.kind == Tok::End ? std::string("end of file") : "\"" + at.text + "\""));
+    error("Illegal expression: " + (at.kind == Tok::End ? std::string("end of file") : "\"" + std::string(at.text) + "\""));
 }
 
 Expr* Parser::binary(int op, Expr* a, Expr* b, const Token& at)

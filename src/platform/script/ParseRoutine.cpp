@@ -5,12 +5,12 @@
 
 namespace script {
 
-static bool IsDirective(const std::string& l)
+static bool IsDirective(std::string_view l)
 {
     static constexpr std::string_view d[] = {"virtual", "override", "overload", "abstract", "reintroduce", "dynamic",
                                              "stdcall", "cdecl", "register", "inline", "static", "final", "message"};
     for (std::string_view x : d)
-        if (l.size() == x.size() && std::string_view(l) == x) return true;
+        if (l == x) return true;
     return false;
 }
 
@@ -34,9 +34,10 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         name = mname;
     }
     bool fresh = false;
+    const std::string lname = ToLower(name);
     if (!r) {
         auto& names = top().names;
-        auto it = names.find(ToLower(name));
+        auto it = names.find(lname);
         const Sym* prev = it != names.end() ? &it->second : nullptr;
         if (prev && prev->routine && !prev->routine->defined) r = prev->routine;
     }
@@ -46,7 +47,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     if (isFunction) {
         if (accept(":")) result = parseType();
         else if (r) result = r->result;
-        else error("\":\" expected but " + cur().text + " found");
+        else error("\":\" expected but " + std::string(cur().text) + " found");
     }
     expect(";");
     bool isForward = false;
@@ -72,8 +73,8 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         Sym s;
         s.kind = result ? Sym::Func : Sym::Proc;
         s.routine = r;
-        declare(name, s, at);
-        if (level() == 0) prog_.routineByName[ToLower(name)] = r;
+        declareLower(lname, name, s, at);
+        if (level() == 0) prog_.routineByName[lname] = r;
     }
     (void)fresh;
     if (isForward) return;
@@ -86,10 +87,14 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     auto savedInits = std::move(routineInits_);
     routineInits_.clear();
     routine_ = r;
-    Scope sc;
-    sc.routine = r;
-    sc.level = r->level;
-    scopes_.push_back(sc);
+    // a scope's table keeps its buckets for the next routine
+    if (spareScopes_.empty()) scopes_.emplace_back();
+    else {
+        scopes_.push_back(std::move(spareScopes_.back()));
+        spareScopes_.pop_back();
+    }
+    top().routine = r;
+    top().level = r->level;
     if (r->ownerClass) selfClass_ = r->ownerClass;
     for (size_t i = 0; i < r->params.size(); ++i) {
         Sym s;
@@ -125,6 +130,8 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     body->list.insert(body->list.begin(), routineInits_.begin(), routineInits_.end());
     if (r->isCtor) body->line = bt.line;
     r->body = body;
+    top().names.clear();
+    spareScopes_.push_back(std::move(scopes_.back()));
     scopes_.pop_back();
     routine_ = savedRoutine;
     selfClass_ = savedSelf;
@@ -237,7 +244,7 @@ TypeP Parser::parseClass(const std::string& name)
             expect(":");
             p.type = parseType();
             while (cur().kind == Tok::Ident && (cur().lower == "read" || cur().lower == "write" || cur().lower == "default")) {
-                std::string kind = cur().lower;
+                std::string kind = std::string(cur().lower);
                 next();
                 if (kind == "default") { if (!is(";")) fold(parseExpr()); continue; }
                 std::string target = ToLower(ident());
@@ -262,8 +269,8 @@ TypeP Parser::parseClass(const std::string& name)
         TypeP t = parseType();
         expect(";");
         for (auto& n : names) {
-            cls->fieldIndex[n.lower] = int(cls->fields.size());
-            cls->fields.push_back({n.text, t});
+            cls->fieldIndex[std::string(n.lower)] = int(cls->fields.size());
+            cls->fields.push_back({std::string(n.text), t});
         }
     }
     expect("end");

@@ -22,7 +22,7 @@ Block* Parser::parseStatements(std::initializer_list<const char*> enders)
         }
         if (Stmt* s = parseStatement()) b->list.push_back(s);
         if (atEnd()) break;
-        if (!accept(";")) error("\";\" expected but " + (cur().kind == Tok::End ? std::string("end of file") : "\"" + cur().text + "\"") + " found");
+        if (!accept(";")) error("\";\" expected but " + (cur().kind == Tok::End ? std::string("end of file") : "\"" + std::string(cur().text) + "\"") + " found");
     }
     return b;
 }

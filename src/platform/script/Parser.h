@@ -79,6 +79,7 @@ private:
     int addSlot(TypeP t);
     void declareVar(const std::string& name, TypeP t, const Token& at);
     void declare(const std::string& name, Sym s, const Token& at);
+    void declareLower(const std::string& lower, const std::string& name, Sym s, const Token& at);
     const Sym* find(const std::string& lower, int* scopeIndex = nullptr) const;
     Expr* varAccess(const Sym& s);
     Expr* hiddenSlot(TypeP t, int* slot = nullptr, Where* where = nullptr);
@@ -109,7 +110,7 @@ private:
     Expr* fold(Expr* e);
     std::vector<Expr*> parseArgs();
     Expr* callRoutine(Routine* r, std::vector<Expr*> args, Expr* self, const Token& at, bool virt = true);
-    Expr* callBuiltin(const std::string& lower, const Token& at);
+    Expr* callBuiltin(const Builtin* b, const Token& at);
     Expr* callIntrinsic(const std::string& lower, const Token& at, bool* handled);
     Expr* member(Expr* obj, const Token& nameTok);
     Expr* classMember(const ClassDef* cls, const Token& nameTok);
@@ -121,9 +122,11 @@ private:
     Expr* hostName(const Token& t);
 
     Program& prog_;
-    std::vector<Token> toks_;
+    TokenList tokenList_;
+    const std::vector<Token>& toks_ = tokenList_.tokens;
     size_t pos_ = 0;
     std::vector<Scope> scopes_;
+    std::vector<Scope> spareScopes_;   // routines' scopes, emptied, for the next routines
     std::vector<WithEntry> withs_;
     std::vector<std::pair<int, Where>> excSlots_;   // exceptions in hand, innermost last
     Routine* routine_ = nullptr;      // the routine being compiled

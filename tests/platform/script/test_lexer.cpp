@@ -51,7 +51,9 @@ TEST(ScriptLexer, TokensTextAndValues)
         {"a^.b@c", "IYYIYI$", {"a", "^", ".", "b", "@", "c", ""}},
     };
     for (const Case& c : cases) {
-        const std::vector<Token> ts = Tokenize(c.src);
+        const std::string src = c.src;   // the tokens point into it
+        const script::TokenList list = Tokenize(src);
+        const std::vector<Token>& ts = list.tokens;
         EXPECT_EQ(Kinds(ts), c.kinds) << c.src;
         ASSERT_EQ(ts.size(), c.texts.size()) << c.src;
         for (size_t i = 0; i < ts.size(); ++i) EXPECT_EQ(ts[i].text, c.texts[i]) << c.src << " token " << i;
@@ -71,18 +73,25 @@ TEST(ScriptLexer, NumberValuesAndTheirLimits)
         {"$10000000000000000", int64_t(UINT64_MAX)},   // too long: the largest value, as strtoull gives
     };
     for (const Case& c : cases) {
-        const std::vector<Token> ts = Tokenize(c.src);
+        const std::string src = c.src;
+        const script::TokenList list = Tokenize(src);
+        const std::vector<Token>& ts = list.tokens;
         ASSERT_EQ(ts.size(), 2u) << c.src;
         EXPECT_EQ(ts[0].kind, Tok::Int) << c.src;
         EXPECT_EQ(ts[0].ival, c.value) << c.src;
     }
-    EXPECT_DOUBLE_EQ(Tokenize("2.5e2")[0].rval, 250.0);
-    EXPECT_DOUBLE_EQ(Tokenize("0.125")[0].rval, 0.125);
+    const std::string reals = "2.5e2 0.125";
+    const script::TokenList realList = Tokenize(reals);
+    const std::vector<Token>& rs = realList.tokens;
+    EXPECT_DOUBLE_EQ(rs[0].rval, 250.0);
+    EXPECT_DOUBLE_EQ(rs[1].rval, 0.125);
 }
 
 TEST(ScriptLexer, LinesColumnsAndMalformedTokens)
 {
-    const std::vector<Token> ts = Tokenize("a\n  bb := 'x'\n\t{ two\nlines } c");
+    const std::string text = "a\n  bb := 'x'\n\t{ two\nlines } c";
+    const script::TokenList list = Tokenize(text);
+    const std::vector<Token>& ts = list.tokens;
     ASSERT_EQ(ts.size(), 6u);
     const int where[][2] = {{1, 1}, {2, 3}, {2, 6}, {2, 9}, {4, 9}, {4, 10}};
     for (size_t i = 0; i < ts.size(); ++i) {
@@ -105,7 +114,8 @@ TEST(ScriptLexer, LinesColumnsAndMalformedTokens)
     };
     for (const Bad& b : bad) {
         try {
-            Tokenize(b.src);
+            const std::string src = b.src;
+            Tokenize(src);
             ADD_FAILURE() << "no error for: " << b.src;
         } catch (const CompileError& e) {
             EXPECT_EQ(e.line, b.line) << b.src;
