@@ -319,7 +319,13 @@ Expr* Parser::binary(int op, Expr* a, Expr* b, const Token& at)
     }
     if (op == OpAdd && !var && IsStrLike(ta) && IsStrLike(tb)) {
         auto* cat = As<StrConcat>(a);
-        if (!cat) { cat = mk<StrConcat>(); cat->parts.push_back(a); cat->line = at.line; cat->col = at.col; }
+        if (!cat) {
+            cat = mk<StrConcat>();
+            cat->parts.reserve(2);   // one allocation for the common a + b
+            cat->parts.push_back(a);
+            cat->line = at.line;
+            cat->col = at.col;
+        }
         if (auto* rc = As<StrConcat>(b)) for (auto* p : rc->parts) cat->parts.push_back(p);
         else cat->parts.push_back(b);
         return fold(cat);
@@ -373,6 +379,7 @@ std::vector<Expr*> Parser::parseArgs()
 {
     std::vector<Expr*> args;
     expect("(");
+    if (!is(")")) args.reserve(4);   // most calls take a few: one allocation
     while (!is(")")) {
         args.push_back(parseExpr());
         if (!accept(",")) break;
