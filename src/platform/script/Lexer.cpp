@@ -76,7 +76,9 @@ constexpr KeywordSlots MakeSlots()
 constexpr KeywordSlots kSlots = MakeSlots();
 } // namespace
 
-bool IsReservedWord(const char* lower, size_t n)
+namespace {
+// Asked for every name the lexer reads: kept where the lexer can inline it.
+inline bool Reserved(const char* lower, size_t n)
 {
     if (n < 2 || n > kLongestKeyword) return false;
     const unsigned first = unsigned((unsigned char)lower[0]) - 'a';
@@ -87,6 +89,9 @@ bool IsReservedWord(const char* lower, size_t n)
     }
     return false;
 }
+} // namespace
+
+bool IsReservedWord(const char* lower, size_t n) { return Reserved(lower, n); }
 
 namespace {
 // Decimal digits into an unsigned 64-bit value; false on overflow, as strtoull's ERANGE.
@@ -184,7 +189,7 @@ TokenList Tokenize(const std::string& src)
                 for (size_t j = s; j < i; ++j) *lowered++ = Lower(p[j]);
                 t.lower = std::string_view(l, i - s);
             }
-            t.keyword = IsReservedWord(t.lower.data(), t.lower.size());
+            t.keyword = Reserved(t.lower.data(), t.lower.size());
         } else if (IsDigit(c)) {
             const size_t s = i;
             while (i < n && IsDigit(p[i])) ++i;

@@ -13,8 +13,8 @@ Parser::Parser(Program& prog, const std::string& source) : prog_(prog), tokenLis
     scopes_.push_back(Scope{});
     // sized from the tokens so that a long script does not regrow (and copy)
     // these tables again and again while it compiles
-    prog_.nodes.reserve(toks_.size() / 3 + 16);
-    prog_.routines.reserve(toks_.size() / 16 + 4);
+    prog_.nodes.reserve(tokenList_.tokens.size() / 3 + 16);
+    prog_.routines.reserve(tokenList_.tokens.size() / 16 + 4);
 }
 
 void Parser::errorAt(const Token& t, const std::string& msg) const

@@ -47,11 +47,14 @@ public:
 private:
     friend struct ExprParser;
     // tokens
-    const Token& cur() const { return toks_[pos_]; }
-    const Token& peek(int k = 1) const { return toks_[std::min(pos_ + size_t(k), toks_.size() - 1)]; }
+    const Token& cur() const { return tokenList_.tokens[pos_]; }
+    const Token& peek(int k = 1) const
+    {
+        return tokenList_.tokens[std::min(pos_ + size_t(k), tokenList_.tokens.size() - 1)];
+    }
     bool is(const char* s) const { return cur().is(s); }
     bool accept(const char* s) { if (is(s)) { next(); return true; } return false; }
-    void next() { if (pos_ + 1 < toks_.size()) ++pos_; }
+    void next() { if (pos_ + 1 < tokenList_.tokens.size()) ++pos_; }
     void expect(const char* s);
     std::string ident();   // an identifier as written
     [[noreturn]] void error(const std::string& msg) const;
@@ -122,8 +125,7 @@ private:
     Expr* hostName(const Token& t);
 
     Program& prog_;
-    TokenList tokenList_;
-    const std::vector<Token>& toks_ = tokenList_.tokens;
+    TokenList tokenList_;   // never changes once made: references to its tokens stay good
     size_t pos_ = 0;
     std::vector<Scope> scopes_;
     std::vector<Scope> spareScopes_;   // routines' scopes, emptied, for the next routines
