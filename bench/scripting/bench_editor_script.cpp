@@ -61,6 +61,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     script::RegisterScriptClasses();
     const int kLinhas = 50000, kErro = 45003;
+    // nine rounds: the median stays put on a machine shared with other work
+    const int kRodadas = 9;
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("grande.pas"));
     {
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
 
     std::vector<double> sozinho, noFio, ateMarcas, parada;
     int linhaMarcada = 0;
-    for (int rodada = 0; rodada < 5; ++rodada) {
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
         sozinho.push_back(bench::Millis([&] {
             QsciScintilla editor;
             TEstiloPascal estilo;
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
     std::vector<double> cpuCheck, cpuAbre;
     const std::string fonte = le().toStdString();
     const script::SourceChecker verificador(QStringList{QStringLiteral("FormForma")});
-    for (int rodada = 0; rodada < 5; ++rodada) {
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
         cpuAbre.push_back(CpuMillis([&] {
             QsciScintilla editor;
             TEstiloPascal estilo;
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
     }
     const double a = bench::Median(sozinho), b = bench::Median(noFio), c = bench::Median(ateMarcas),
                  d = bench::Median(parada);
-    std::printf("open a %d-line script (error at line %d, marked at %d), medians of 5\n", kLinhas, kErro, linhaMarcada);
+    std::printf("open a %d-line script (error at line %d, marked at %d), medians of %d\n", kLinhas, kErro, linhaMarcada, kRodadas);
     std::printf("  QScintilla alone, open and style:                 %8.1f ms\n", a);
     std::printf("  script editor, window's thread (open, style, start the check): %8.1f ms  ratio %.2f (target <= 1.50)\n",
                 b, b / a);

@@ -16,6 +16,8 @@ QString FromAnsi(std::string_view s);
 char AnsiChar(char32_t c);
 char16_t UnicodeOf(unsigned char b);
 std::string AnsiFromUtf8(std::string_view utf8);
+// The same on a buffer, which only shrinks: returns the new length.
+size_t AnsiFromUtf8InPlace(char* text, size_t n);
 std::string Utf8FromAnsi(std::string_view ansi);
 
 } // namespace script

@@ -202,6 +202,7 @@ struct Runner {
     Ctx c;
     explicit Runner(Runtime& r) : rt(r)
     {
+        if (rt.stack.empty()) rt.stack.resize(1 << 16);
         root.s = rt.globals.data();
         c.fp = &root;
         c.g = rt.globals.data();

@@ -28,6 +28,8 @@ enum class Where : uint8_t { Global, Local, Outer };
 
 template <Where W, bool Indirect>
 struct VarExpr final : Expr {
+    static constexpr int kTag = int(NodeTag::Var) + int(W) * 2 + int(Indirect);   // one tag for each kind of access
+    int tag() const override { return kTag; }
     int slot;
     int hops;
     VarExpr(int s, int h, TypeP t) : slot(s), hops(h) { ty = t; }
@@ -173,6 +175,8 @@ struct DynBin final : Expr {
 };
 
 struct StrConcat final : Expr {
+    static constexpr int kTag = int(NodeTag::StrConcat);
+    int tag() const override { return kTag; }
     std::vector<Expr*> parts;
     StrConcat() { ty = types::String(); }
     Value eval(Ctx& c) override;
@@ -243,6 +247,8 @@ struct CoerceExpr final : Expr {
 
 // Set operators, membership and literals.
 struct SetLiteral final : Expr {
+    static constexpr int kTag = int(NodeTag::SetLiteral);
+    int tag() const override { return kTag; }
     std::vector<std::pair<Expr*, Expr*>> items;  // second is nullptr for single elements
     Value eval(Ctx& c) override;
 };
@@ -306,6 +312,8 @@ struct ObjFieldExpr final : Expr {  // fields of script objects
 
 // Calls of script routines.
 struct CallExpr final : Expr {
+    static constexpr int kTag = int(NodeTag::CallExpr);
+    int tag() const override { return kTag; }
     Routine* r = nullptr;
     std::vector<Expr*> args;
     Expr* self = nullptr;          // methods: the object; constructors: nullptr

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -85,10 +86,68 @@ size_t ScriptStackBytes();
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
-struct Node {
+// A region the nodes and routines of one compile are carved from, while it is in use on
+// the thread: a program only compiled to find its errors (the editor's check
+// of a long script) makes tens of thousands of nodes and drops them all at
+// once. Nodes are still deleted one by one (their destructors run); deleting
+// one from the region only leaves its memory to the region.
+class NodeArena {
+public:
+    NodeArena() = default;
+    ~NodeArena();
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+
+    void* Allocate(size_t n);
+    bool Owns(const void* p) const;
+    static NodeArena* Current();
+
+    // Every node made on this thread while it lives comes from `arena`; the
+    // nodes must be deleted before it ends.
+    class Use {
+    public:
+        explicit Use(NodeArena& arena);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        NodeArena* saved_;
+    };
+
+private:
+    struct Chunk {
+        char* begin;
+        char* end;
+    };
+    std::vector<Chunk> chunks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// The classes As() can tell apart; every other node answers None.
+enum class NodeTag : uint8_t { None, Block, CallExpr, StrConcat, SetLiteral, Var };
+
+// Made from the thread's NodeArena while one is in use, else from the heap.
+struct ArenaAllocated {
+    static void* operator new(size_t n);
+    static void operator delete(void* p);
+};
+
+struct Node : ArenaAllocated {
     int line = 0, col = 0;
     virtual ~Node() = default;
+    virtual int tag() const { return int(NodeTag::None); }
 };
+
+// The node as the final class T, or nullptr, for the few classes the
+// compiler asks about on paths most nodes take: a tag that T gives itself
+// (kTag and tag()), compared where a dynamic_cast would walk up the classes.
+template <class T> T* As(Node* n)
+{
+    static_assert(std::is_final_v<T>, "only a final class has no subclass to miss");
+    return n && n->tag() == T::kTag ? static_cast<T*>(n) : nullptr;
+}
 
 struct Expr : Node {
     TypeP ty = nullptr;
@@ -116,7 +175,7 @@ struct Param {
     bool byRef() const { return mode == Var || mode == Out; }
 };
 
-struct Routine {
+struct Routine : ArenaAllocated {
     std::string name;
     std::vector<Param> params;
     TypeP result = nullptr;             // nullptr: procedure

@@ -6,24 +6,15 @@
 
 namespace script {
 
-static const char* const kKeywords[] = {
-    "and", "array", "as", "begin", "case", "class", "const", "constructor", "destructor", "div", "do",
-    "downto", "else", "end", "except", "finally", "for", "function", "if", "in", "inherited", "is",
-    "mod", "nil", "not", "of", "or", "procedure", "program", "property", "raise", "record", "repeat",
-    "set", "shl", "shr", "then", "to", "try", "type", "until", "uses", "var", "while", "with", "xor",
-};
+bool Parser::isKeyword(const Token& t) const { return t.kind == Tok::Ident && t.keyword; }
 
-bool Parser::isKeyword(const Token& t) const
-{
-    if (t.kind != Tok::Ident) return false;
-    // asked for nearly every identifier: a hashed set, not a scan of the list
-    static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
-    return keywords.count(t.lower) != 0;
-}
-
-Parser::Parser(Program& prog, const std::string& source) : prog_(prog), toks_(Tokenize(source))
+Parser::Parser(Program& prog, const std::string& source) : prog_(prog), tokenList_(Tokenize(source))
 {
     scopes_.push_back(Scope{});
+    // sized from the tokens so that a long script does not regrow (and copy)
+    // these tables again and again while it compiles
+    prog_.nodes.reserve(tokenList_.tokens.size() / 3 + 16);
+    prog_.routines.reserve(tokenList_.tokens.size() / 16 + 4);
 }
 
 void Parser::errorAt(const Token& t, const std::string& msg) const
@@ -36,8 +27,8 @@ static std::string Describe(const Token& t)
 {
     switch (t.kind) {
     case Tok::End: return "end of file";
-    case Tok::Str: return "'" + t.text + "'";
-    default: return "\"" + t.text + "\"";
+    case Tok::Str: return "'" + std::string(t.text) + "'";
+    default: return "\"" + std::string(t.text) + "\"";
     }
 }
 
@@ -49,7 +40,7 @@ void Parser::expect(const char* s)
 std::string Parser::ident()
 {
     if (cur().kind != Tok::Ident || isKeyword(cur())) error("Identifier expected but " + Describe(cur()) + " found");
-    std::string s = cur().text;
+    std::string s = std::string(cur().text);
     next();
     return s;
 }
@@ -70,17 +61,17 @@ int Parser::addSlot(TypeP t)
     return int(prog_.globalTypes.size()) - 1;
 }
 
-void Parser::declare(const std::string& name, Sym s, const Token& at)
+void Parser::declare(const std::string& name, Sym s, const Token& at) { declareLower(ToLower(name), name, std::move(s), at); }
+
+void Parser::declareLower(const std::string& lower, const std::string& name, Sym s, const Token& at)
 {
-    std::string l = ToLower(name);
-    auto& names = top().names;
-    auto it = names.find(l);
-    if (it != names.end()) {
+    auto [it, fresh] = top().names.try_emplace(lower);
+    if (!fresh) {
         // a forward declaration met its body
         bool forwardDone = it->second.routine && s.routine && it->second.routine == s.routine;
         if (!forwardDone) errorAt(at, "Duplicate identifier '" + name + "'");
     }
-    names[l] = std::move(s);
+    it->second = std::move(s);
 }
 
 void Parser::declareVar(const std::string& name, TypeP t, const Token& at)
@@ -178,7 +169,7 @@ void Parser::parseUses()
 {
     next();
     while (true) {
-        Token t = cur();
+        const Token& t = cur();
         std::string name = ident();
         while (accept(".")) name += "." + ident();
         std::string l = ToLower(name);
@@ -215,7 +206,7 @@ void Parser::parseConst()
 {
     next();
     while (cur().kind == Tok::Ident && !isKeyword(cur())) {
-        Token at = cur();
+        const Token& at = cur();
         std::string name = ident();
         if (accept(":")) {
             // a typed constant is an initialised variable
@@ -278,7 +269,7 @@ void Parser::parseTypeSection()
 {
     next();
     while (cur().kind == Tok::Ident && !isKeyword(cur())) {
-        Token at = cur();
+        const Token& at = cur();
         std::string name = ident();
         expect("=");
         accept("type");
@@ -311,9 +302,9 @@ void Parser::parseVar()
         Expr* init = nullptr;
         if (accept("=")) init = fold(parseExpr());
         for (auto& n : names) {
-            declareVar(n.text, t, n);
+            declareVar(std::string(n.text), t, n);
             if (init) {
-                const Sym* s = find(n.lower);
+                const Sym* s = find(std::string(n.lower));
                 auto* a = mk<AssignStmt>();
                 a->target = varAccess(*s);
                 a->value = init;
@@ -327,7 +318,7 @@ void Parser::parseVar()
 
 TypeP Parser::parseType(const std::string& name)
 {
-    Token at = cur();
+    const Token& at = cur();
     if (accept("array")) {
         Type t;
         t.k = TK::Array;
@@ -337,8 +328,8 @@ TypeP Parser::parseType(const std::string& name)
             std::vector<std::pair<int64_t, int64_t>> dims;
             do {
                 int64_t lo, hi;
-                Token dt = cur();
-                if (TypeP idx = (cur().kind == Tok::Ident && !peek().is("..")) ? lookupType(cur().lower) : nullptr) {
+                const Token& dt = cur();
+                if (TypeP idx = (cur().kind == Tok::Ident && !peek().is("..")) ? lookupType(std::string(cur().lower)) : nullptr) {
                     next();
                     if (idx->k == TK::Enum) { lo = 0; hi = int64_t(idx->enumNames.size()) - 1; }
                     else if (idx->k == TK::Char) { lo = 0; hi = 255; }
@@ -406,7 +397,7 @@ TypeP Parser::parseType(const std::string& name)
         TypeP tp = newType(t);
         Type* mt = const_cast<Type*>(tp);
         do {
-            Token et = cur();
+            const Token& et = cur();
             std::string n = ident();
             Sym s;
             s.kind = Sym::Const;
@@ -438,14 +429,14 @@ TypeP Parser::parseType(const std::string& name)
     }
     if (accept("class")) {
         expect("of");
-        Token ct = cur();
+        const Token& ct = cur();
         TypeP c = parseType();
         if (c->k != TK::Class) errorAt(ct, "Class type expected");
         return c->cls->refType;
     }
     if (cur().kind == Tok::Ident && !isKeyword(cur()) && !peek().is("..")) {
-        TypeP t = lookupType(cur().lower);
-        if (!t) error("Unknown type '" + cur().text + "'");
+        TypeP t = lookupType(std::string(cur().lower));
+        if (!t) error("Unknown type '" + std::string(cur().text) + "'");
         next();
         if (t->k == TK::Str && accept("[")) { fold(parseExpr()); expect("]"); }
         return t;
@@ -479,19 +470,21 @@ void Parser::parseParams(std::vector<Param>& out)
         if (accept("var")) mode = Param::Var;
         else if (accept("const")) mode = Param::Const;
         else if (cur().lower == "out" && peek().kind == Tok::Ident) { next(); mode = Param::Out; }
-        std::vector<std::string> names;
-        do { names.push_back(ident()); } while (accept(","));
+        // the names go in first; their type and default follow them
+        const size_t first = out.size();
+        do {
+            Param p;
+            p.name = ident();
+            p.mode = mode;
+            out.push_back(std::move(p));
+        } while (accept(","));
         TypeP t = nullptr;
         if (accept(":")) t = parseType();
         Expr* def = nullptr;
         if (accept("=")) def = fold(parseExpr());
-        for (auto& n : names) {
-            Param p;
-            p.name = n;
-            p.type = t;
-            p.mode = mode;
-            p.def = def;
-            out.push_back(p);
+        for (size_t k = first; k < out.size(); ++k) {
+            out[k].type = t;
+            out[k].def = def;
         }
         if (!accept(";")) break;
     }

@@ -42,7 +42,7 @@ struct ScriptPropExpr final : Expr {
 Expr* Parser::parseDesignator()
 {
     mark();
-    Token at = cur();
+    const Token& at = cur();
     if (accept("inherited")) {
         if (!selfClass_ || !routine_) errorAt(at, "\"inherited\" outside a method");
         std::string name = routine_->name;
@@ -106,9 +106,9 @@ Expr* Parser::withMember(const std::string& lower, const Token& at, bool* found)
 
 Expr* Parser::parseIdentifier()
 {
-    Token at = cur();
-    if (at.kind != Tok::Ident || isKeyword(at)) error("Identifier expected but \"" + at.text + "\" found");
-    const std::string& l = at.lower;
+    const Token& at = cur();
+    if (at.kind != Tok::Ident || isKeyword(at)) error("Identifier expected but \"" + std::string(at.text) + "\" found");
+    const std::string l(at.lower);
     bool found;
     if (Expr* w = withMember(l, at, &found); found) return w;
     int scopeIndex = -1;
@@ -128,7 +128,7 @@ Expr* Parser::parseIdentifier()
             next();
             if (is("(")) return typeCast(s->type, at);
             if (s->type->k == TK::Class) return mk<ConstExpr>(Value::Int(0), s->type->cls->refType);
-            errorAt(at, "Expression expected, but type '" + at.text + "' found");
+            errorAt(at, "Expression expected, but type '" + std::string(at.text) + "' found");
         }
         case Sym::Proc: case Sym::Func: {
             next();
@@ -158,14 +158,14 @@ Expr* Parser::parseIdentifier()
     }
     bool handled = false;
     if (Expr* e = callIntrinsic(l, at, &handled); handled) return e;
-    if (Builtins().count(l)) return callBuiltin(l, at);
+    if (auto it = Builtins().find(l); it != Builtins().end()) return callBuiltin(it->second, at);
     if (TypeP t = lookupType(l)) {
         if (t->k == TK::Host && !peek().is("("))
             if (Expr* h = hostName(at)) return h;  // a class of the host: TStringList.Create
         next();
         if (is("(")) return typeCast(t, at);
         if (t->k == TK::Class) return mk<ConstExpr>(Value::Int(0), t->cls->refType);
-        errorAt(at, "Expression expected, but type '" + at.text + "' found");
+        errorAt(at, "Expression expected, but type '" + std::string(at.text) + "' found");
     }
     // with Label1 do Caption := ...: members of host objects are known only at run time
     for (size_t i = withs_.size(); i-- > 0;)
@@ -178,7 +178,7 @@ Expr* Parser::parseIdentifier()
             return member(withs_[i].obj, at);
         }
     if (Expr* h = hostName(at)) return h;
-    errorAt(at, "Unknown identifier '" + at.text + "'");
+    errorAt(at, "Unknown identifier '" + std::string(at.text) + "'");
 }
 
 Expr* Parser::hostName(const Token& at)
@@ -189,7 +189,7 @@ Expr* Parser::hostName(const Token& at)
     std::vector<Expr*> args;
     bool hasArgs = false;
     if (is("(")) { args = parseArgs(); hasArgs = true; }
-    if (Expr* e = prog_.host->Resolve(at.text, &args, hasArgs)) {
+    if (Expr* e = prog_.host->Resolve(std::string(at.text), &args, hasArgs)) {
         own(e);
         if (!e->line) { e->line = at.line; e->col = at.col; }
         return e;
@@ -201,7 +201,7 @@ Expr* Parser::hostName(const Token& at)
 Expr* Parser::parsePostfix(Expr* e)
 {
     while (true) {
-        Token at = cur();
+        const Token& at = cur();
         if (accept(".")) {
             if (cur().kind != Tok::Ident) error("Identifier expected");
             e = member(e, cur());
@@ -211,7 +211,7 @@ Expr* Parser::parsePostfix(Expr* e)
             next();
             MemberExpr* group = nullptr;  // Obj.Prop[a, b] passes both indexes to the property
             do {
-                Token it = cur();
+                const Token& it = cur();
                 Expr* idx = parseExpr();
                 TypeP t = e->ty;
                 if (auto* m = dynamic_cast<MemberExpr*>(e); m && ((!m->isIndexed && !m->hasArgs) || m == group)) {
@@ -255,8 +255,8 @@ Expr* Parser::parsePostfix(Expr* e)
 Expr* Parser::member(Expr* obj, const Token& nameTok0)
 {
     const Token nameTok = nameTok0;
-    std::string name = nameTok.text;
-    std::string l = nameTok.lower;
+    std::string name = std::string(nameTok.text);
+    std::string l = std::string(nameTok.lower);
     TypeP t = obj->ty;
     if (t->k == TK::ClassRef && t->cls) return classMember(t->cls, nameTok);
     next();
@@ -351,7 +351,7 @@ Expr* Parser::member(Expr* obj, const Token& nameTok0)
 
 Expr* Parser::classMember(const ClassDef* cls, const Token& nameTok)
 {
-    std::string l = nameTok.lower;
+    std::string l = std::string(nameTok.lower);
     next();
     if (Routine* r = cls->findMethod(l)) {
         std::vector<Expr*> args;
@@ -390,7 +390,7 @@ Expr* Parser::classMember(const ClassDef* cls, const Token& nameTok)
         };
         return e;
     }
-    errorAt(nameTok, "Unknown member '" + nameTok.text + "' of " + cls->name);
+    errorAt(nameTok, "Unknown member '" + std::string(nameTok.text) + "' of " + cls->name);
 }
 
 Expr* Parser::callRoutine(Routine* r, std::vector<Expr*> args, Expr* self, const Token& at, bool virt)
@@ -420,9 +420,8 @@ Expr* Parser::callRoutine(Routine* r, std::vector<Expr*> args, Expr* self, const
     return c;
 }
 
-Expr* Parser::callBuiltin(const std::string& lower, const Token& at)
+Expr* Parser::callBuiltin(const Builtin* b, const Token& at)
 {
-    const Builtin* b = Builtins().at(lower);
     next();
     std::vector<Expr*> args;
     if (is("(")) args = parseArgs();

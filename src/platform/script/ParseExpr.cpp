@@ -1,7 +1,8 @@
 // Expressions: precedence, static typing of operators, constant folding.
 #include "Parser.h"
 
-#include <typeindex>
+#include <strings.h>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace script {
@@ -9,17 +10,63 @@ namespace script {
 static bool IsStrLike(TypeP t) { return t->k == TK::Str || t->k == TK::Char; }
 static bool IsIntLike(TypeP t) { return t->k == TK::Int || t->k == TK::Enum || t->k == TK::Char || t->k == TK::Bool; }
 
-Expr* Parser::fold(Expr* e)
+namespace {
+
+// Whether a node's operands are all constants, for one kind of node; nullptr
+// for kinds that never fold (calls, variables...).
+using OperandsConst = bool (*)(Expr*);
+
+bool AllConst(std::initializer_list<Expr*> xs)
 {
-    if (e->isConst()) return e;
-    // Most nodes are of kinds that never fold (calls, variables...): each kind
-    // is looked at once per thread instead of through every cast below.
-    thread_local std::unordered_map<std::type_index, bool> foldableKind;
-    const std::type_index kind(typeid(*e));
-    if (auto it = foldableKind.find(kind); it != foldableKind.end() && !it->second) return e;
-    bool allConst = false, matched = false;
-    auto allOf = [](std::initializer_list<Expr*> xs) { for (auto* x : xs) if (!x || !x->isConst()) return false; return true; };
-#define TRY2(T) if (auto* n = dynamic_cast<T*>(e)) { matched = true; allConst = allOf({n->a, n->b}); goto decided; }
+    for (auto* x : xs)
+        if (!x || !x->isConst()) return false;
+    return true;
+}
+
+template <class T> bool BinaryConst(Expr* e) { auto* n = static_cast<T*>(e); return AllConst({n->a, n->b}); }
+template <class T> bool UnaryConst(Expr* e) { return static_cast<T*>(e)->a->isConst(); }
+
+bool ConcatConst(Expr* e)
+{
+    for (auto* p : static_cast<StrConcat*>(e)->parts)
+        if (!p->isConst()) return false;
+    return true;
+}
+
+bool SetConst(Expr* e)
+{
+    for (auto& [a, b] : static_cast<SetLiteral*>(e)->items)
+        if (!a->isConst() || (b && !b->isConst())) return false;
+    return true;
+}
+
+bool BuiltinConst(Expr* e)
+{
+    auto* n = static_cast<BuiltinCall*>(e);
+    if (n->b->varMask) return false;
+    // The routine tables live as long as the program: whether a routine has
+    // effects (or a new result each time) is worked out once for each.
+    thread_local std::unordered_map<const Builtin*, bool> pure;
+    auto it = pure.find(n->b);
+    if (it == pure.end()) {
+        static const char* impure[] = {"random", "now", "date", "time", "gettickcount", "randomize", "showmessage",
+                                       "messagedlg", "inputbox", "inputquery", "writeln", "write", "sleep"};
+        bool p = true;
+        for (auto* x : impure)
+            if (strcasecmp(n->b->name, x) == 0) p = false;
+        it = pure.emplace(n->b, p).first;
+    }
+    if (!it->second) return false;
+    for (auto* a : n->args)
+        if (!a->isConst()) return false;
+    return true;
+}
+
+// The first time a kind of node is met its test is found through the casts;
+// after that by the node's type alone.
+OperandsConst FindOperandsConst(Expr* e)
+{
+#define TRY2(T) if (dynamic_cast<T*>(e)) return &BinaryConst<T>;
     TRY2(IntBin<OpAdd>) TRY2(IntBin<OpSub>) TRY2(IntBin<OpMul>) TRY2(IntBin<OpIDiv>) TRY2(IntBin<OpMod>)
     TRY2(IntBin<OpAnd>) TRY2(IntBin<OpOr>) TRY2(IntBin<OpXor>) TRY2(IntBin<OpShl>) TRY2(IntBin<OpShr>)
     TRY2(FloatBin<OpAdd>) TRY2(FloatBin<OpSub>) TRY2(FloatBin<OpMul>) TRY2(FloatBin<OpFDiv>)
@@ -27,31 +74,27 @@ Expr* Parser::fold(Expr* e)
     TRY2(FloatCmp<OpEq>) TRY2(FloatCmp<OpNe>) TRY2(FloatCmp<OpLt>) TRY2(FloatCmp<OpGt>) TRY2(FloatCmp<OpLe>) TRY2(FloatCmp<OpGe>)
     TRY2(StrCmp) TRY2(DynBin) TRY2(DynCmp) TRY2(BoolAnd) TRY2(BoolOr) TRY2(BoolXor) TRY2(SetBin)
 #undef TRY2
-    if (auto* n = dynamic_cast<IntNeg*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<FloatNeg*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<IntNot*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<BoolNot*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<ToFloatExpr*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<CoerceExpr*>(e)) { matched = true; allConst = n->a->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<StrConcat*>(e)) { matched = true; allConst = true; for (auto* p : n->parts) allConst = allConst && p->isConst(); goto decided; }
-    if (auto* n = dynamic_cast<SetLiteral*>(e)) {
-        matched = true;
-        allConst = true;
-        for (auto& [a, b] : n->items) allConst = allConst && a->isConst() && (!b || b->isConst());
-        goto decided;
-    }
-    if (auto* n = dynamic_cast<BuiltinCall*>(e)) {
-        matched = true;
-        static const char* impure[] = {"random", "now", "date", "time", "gettickcount", "randomize", "showmessage",
-                                       "messagedlg", "inputbox", "inputquery", "writeln", "write", "sleep"};
-        allConst = true;
-        const std::string name = ToLower(n->b->name);
-        for (auto* x : impure) if (name == x) allConst = false;
-        if (n->b->varMask) allConst = false;
-        for (auto* a : n->args) allConst = allConst && a->isConst();
-    }
-decided:
-    foldableKind.emplace(kind, matched);
+#define TRY1(T) if (dynamic_cast<T*>(e)) return &UnaryConst<T>;
+    TRY1(IntNeg) TRY1(FloatNeg) TRY1(IntNot) TRY1(BoolNot) TRY1(ToFloatExpr) TRY1(CoerceExpr)
+#undef TRY1
+    if (dynamic_cast<StrConcat*>(e)) return &ConcatConst;
+    if (dynamic_cast<SetLiteral*>(e)) return &SetConst;
+    if (dynamic_cast<BuiltinCall*>(e)) return &BuiltinConst;
+    return nullptr;
+}
+
+} // namespace
+
+Expr* Parser::fold(Expr* e)
+{
+    if (e->isConst()) return e;
+    // Keyed by the type's identity, not its name: hashing and comparing the
+    // names of types costs more than the folding itself.
+    thread_local std::unordered_map<const std::type_info*, OperandsConst> byKind;
+    const std::type_info* kind = &typeid(*e);
+    auto it = byKind.find(kind);
+    if (it == byKind.end()) it = byKind.emplace(kind, FindOperandsConst(e)).first;
+    const bool allConst = it->second && it->second(e);
     if (!allConst) return e;
     Ctx c;
     std::atomic<bool> stop{false};
@@ -69,7 +112,7 @@ Expr* Parser::convertArg(Expr* e, TypeP want)
 {
     if (!want || want->k == TK::Variant || e->ty == want) return e;
     if (want->k == TK::Proc) {
-        if (auto* call = dynamic_cast<CallExpr*>(e); call && call->args.empty() && !call->self && call->r->level == 1) {
+        if (auto* call = As<CallExpr>(e); call && call->args.empty() && !call->self && call->r->level == 1) {
             auto* v = mk<ConstExpr>(Value(), want);
             v->v.t = VT::Proc;
             v->v.proc = call->r;
@@ -98,7 +141,7 @@ Expr* Parser::parseExpr()
 {
     Expr* a = parseSimple();
     while (true) {
-        Token at = cur();
+        const Token& at = cur();
         int op;
         if (is("=")) op = OpEq; else if (is("<>")) op = OpNe; else if (is("<")) op = OpLt;
         else if (is(">")) op = OpGt; else if (is("<=")) op = OpLe; else if (is(">=")) op = OpGe;
@@ -106,7 +149,7 @@ Expr* Parser::parseExpr()
         else break;
         next();
         if (op == OpIs) {
-            Token ct = cur();
+            const Token& ct = cur();
             TypeP t = lookupType(ToLower(ident()));
             if (!t || t->k != TK::Class) errorAt(ct, "Class type expected");
             a = mk<IsExpr>(a, t->cls);
@@ -121,7 +164,7 @@ Expr* Parser::parseSimple()
 {
     Expr* a = parseTerm();
     while (true) {
-        Token at = cur();
+        const Token& at = cur();
         int op;
         if (is("+")) op = OpAdd; else if (is("-")) op = OpSub; else if (is("or")) op = OpOr; else if (is("xor")) op = OpXor;
         else break;
@@ -135,7 +178,7 @@ Expr* Parser::parseTerm()
 {
     Expr* a = parseFactor();
     while (true) {
-        Token at = cur();
+        const Token& at = cur();
         int op;
         if (is("*")) op = OpMul; else if (is("/")) op = OpFDiv; else if (is("div")) op = OpIDiv;
         else if (is("mod")) op = OpMod; else if (is("and")) op = OpAnd; else if (is("shl")) op = OpShl;
@@ -143,7 +186,7 @@ Expr* Parser::parseTerm()
         else break;
         next();
         if (op == OpAs) {
-            Token ct = cur();
+            const Token& ct = cur();
             TypeP t = lookupType(ToLower(ident()));
             if (!t || (t->k != TK::Class && t->k != TK::Host)) errorAt(ct, "Class type expected");
             auto* l = mk<LambdaExpr>();
@@ -166,7 +209,7 @@ Expr* Parser::parseTerm()
 Expr* Parser::parseFactor()
 {
     mark();
-    Token at = cur();
+    const Token& at = cur();
     if (accept("not")) {
         Expr* a = parseFactor();
         if (a->ty->k == TK::Bool) return fold(mk<BoolNot>(a));
@@ -190,7 +233,7 @@ Expr* Parser::parseFactor()
     case Tok::Str: {
         next();
         Expr* e = at.text.size() == 1 ? (Expr*)mk<ConstExpr>(Value::Char((unsigned char)at.text[0]), types::Char())
-                                      : mk<ConstExpr>(Value::Str(at.text), types::String());
+                                      : mk<ConstExpr>(Value::Str(std::string(at.text)), types::String());
         return parsePostfix(e);
     }
     default: break;
@@ -224,7 +267,7 @@ Expr* Parser::parseFactor()
     if (accept("nil")) return mk<ConstExpr>(Value::Host(nullptr), types::Nil());
     if (at.kind == Tok::Ident && !isKeyword(at)) return parseDesignator();
     if (at.is("inherited")) return parseDesignator();
-    error("Illegal expression: " + (at.kind == Tok::End ? std::string("end of file") : "\"" + at.text + "\""));
+    error("Illegal expression: " + (at.kind == Tok::End ? std::string("end of file") : "\"" + std::string(at.text) + "\""));
 }
 
 Expr* Parser::binary(int op, Expr* a, Expr* b, const Token& at)
@@ -233,7 +276,7 @@ Expr* Parser::binary(int op, Expr* a, Expr* b, const Token& at)
     auto setRes = [&](Expr* e) { e->line = at.line; e->col = at.col; return fold(e); };
     bool var = ta->k == TK::Variant || tb->k == TK::Variant;
     if (op == OpIn) {
-        if (dynamic_cast<SetLiteral*>(b)) b = fold(b);
+        if (As<SetLiteral>(b)) b = fold(b);
         auto* e = mk<InExpr>(a, b);
         if (b->isConst() && static_cast<ConstExpr*>(b)->v.t == VT::Set) {
             e->isConstSet = true;
@@ -275,9 +318,15 @@ Expr* Parser::binary(int op, Expr* a, Expr* b, const Token& at)
         return setRes(mk<DynCmp>(a, b, op));
     }
     if (op == OpAdd && !var && IsStrLike(ta) && IsStrLike(tb)) {
-        auto* cat = dynamic_cast<StrConcat*>(a);
-        if (!cat) { cat = mk<StrConcat>(); cat->parts.push_back(a); cat->line = at.line; cat->col = at.col; }
-        if (auto* rc = dynamic_cast<StrConcat*>(b)) for (auto* p : rc->parts) cat->parts.push_back(p);
+        auto* cat = As<StrConcat>(a);
+        if (!cat) {
+            cat = mk<StrConcat>();
+            cat->parts.reserve(2);   // one allocation for the common a + b
+            cat->parts.push_back(a);
+            cat->line = at.line;
+            cat->col = at.col;
+        }
+        if (auto* rc = As<StrConcat>(b)) for (auto* p : rc->parts) cat->parts.push_back(p);
         else cat->parts.push_back(b);
         return fold(cat);
     }
@@ -330,6 +379,7 @@ std::vector<Expr*> Parser::parseArgs()
 {
     std::vector<Expr*> args;
     expect("(");
+    if (!is(")")) args.reserve(4);   // most calls take a few: one allocation
     while (!is(")")) {
         args.push_back(parseExpr());
         if (!accept(",")) break;
@@ -340,7 +390,7 @@ std::vector<Expr*> Parser::parseArgs()
 
 Expr* Parser::asArray(Expr* e)
 {
-    auto* s = dynamic_cast<SetLiteral*>(e);
+    auto* s = As<SetLiteral>(e);
     if (!s) return e;
     auto* l = mk<LambdaExpr>();
     l->ty = types::VarArray();

@@ -3,6 +3,7 @@
 #include "Parser.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace script {
 
@@ -122,10 +123,12 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
         e->fn = std::move(fn);
         return e;
     };
-    static const char* names[] = {"length", "high", "low", "setlength", "inc", "dec", "ord", "chr", "succ", "pred",
-                                  "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str", "val", "halt"};
+    // every call of a routine passes here: the lengths settle most names at once
+    static constexpr std::string_view names[] = {"length", "high", "low", "setlength", "inc", "dec", "ord", "chr", "succ", "pred",
+                                                 "include", "exclude", "assigned", "sizeof", "copy", "concat", "freeandnil", "str", "val", "halt"};
     bool mine = false;
-    for (auto* n : names) if (l == n) mine = true;
+    for (std::string_view n : names)
+        if (l.size() == n.size() && std::string_view(l) == n) { mine = true; break; }
     if (!mine || !peek().is("(")) {
         if (!(mine && (l == "high" || l == "low"))) { *handled = false; return nullptr; }
     }
@@ -158,8 +161,8 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
         bool isHigh = l == "high";
         expect("(");
         TypeP tt = nullptr;
-        if (cur().kind == Tok::Ident && peek().is(")") && !find(cur().lower)) tt = lookupType(cur().lower);
-        else if (cur().kind == Tok::Ident && peek().is(")")) { const Sym* s = find(cur().lower); if (s && s->kind == Sym::TypeName) tt = s->type; }
+        if (cur().kind == Tok::Ident && peek().is(")") && !find(std::string(cur().lower))) tt = lookupType(std::string(cur().lower));
+        else if (cur().kind == Tok::Ident && peek().is(")")) { const Sym* s = find(std::string(cur().lower)); if (s && s->kind == Sym::TypeName) tt = s->type; }
         if (tt) {
             next();
             expect(")");
@@ -193,7 +196,7 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
     }
     if (l == "sizeof" && peek().kind == Tok::Ident && peek(2).is(")")) {
         // SizeOf of a type name
-        TypeP tt = lookupType(peek().lower);
+        TypeP tt = lookupType(std::string(peek().lower));
         if (tt) {
             next(); next(); next();
             int64_t n = 8;
@@ -207,7 +210,7 @@ Expr* Parser::callIntrinsic(const std::string& l, const Token& at, bool* handled
     }
     std::vector<Expr*> args = parseArgs();
     auto need = [&](size_t lo, size_t hi) {
-        if (args.size() < lo || args.size() > hi) errorAt(at, "Wrong number of parameters specified for call to \"" + at.text + "\"");
+        if (args.size() < lo || args.size() > hi) errorAt(at, "Wrong number of parameters specified for call to \"" + std::string(at.text) + "\"");
     };
     auto lval = [&](size_t i) {
         if (!args[i]->isLvalue()) throw CompileError{args[i]->line, args[i]->col, "Variable identifier expected"};

@@ -1,13 +1,16 @@
 // Routines (with nesting and forward declarations) and script classes.
 #include "Parser.h"
 
+#include <string_view>
+
 namespace script {
 
-static bool IsDirective(const std::string& l)
+static bool IsDirective(std::string_view l)
 {
-    static const char* d[] = {"virtual", "override", "overload", "abstract", "reintroduce", "dynamic",
-                              "stdcall", "cdecl", "register", "inline", "static", "final", "message"};
-    for (auto* x : d) if (l == x) return true;
+    static constexpr std::string_view d[] = {"virtual", "override", "overload", "abstract", "reintroduce", "dynamic",
+                                             "stdcall", "cdecl", "register", "inline", "static", "final", "message"};
+    for (std::string_view x : d)
+        if (l == x) return true;
     return false;
 }
 
@@ -15,7 +18,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
 {
     (void)isCtor;  // constructors and destructors are known from their class declaration
     (void)isDtor;
-    Token at = cur();
+    const Token& at = cur();
     std::string name = ident();
     const ClassDef* ownerCls = nullptr;
     Routine* r = nullptr;
@@ -23,7 +26,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         TypeP ct = lookupType(ToLower(name));
         if (!ct || ct->k != TK::Class) errorAt(at, "Unknown class '" + name + "'");
         ownerCls = ct->cls;
-        Token mt = cur();
+        const Token& mt = cur();
         std::string mname = ident();
         auto it = ownerCls->methods.find(ToLower(mname));
         if (it == ownerCls->methods.end()) errorAt(mt, "Method '" + mname + "' is not declared in " + ownerCls->name);
@@ -31,8 +34,11 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         name = mname;
     }
     bool fresh = false;
+    const std::string lname = ToLower(name);
     if (!r) {
-        const Sym* prev = top().names.count(ToLower(name)) ? &top().names[ToLower(name)] : nullptr;
+        auto& names = top().names;
+        auto it = names.find(lname);
+        const Sym* prev = it != names.end() ? &it->second : nullptr;
         if (prev && prev->routine && !prev->routine->defined) r = prev->routine;
     }
     std::vector<Param> params;
@@ -41,7 +47,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     if (isFunction) {
         if (accept(":")) result = parseType();
         else if (r) result = r->result;
-        else error("\":\" expected but " + cur().text + " found");
+        else error("\":\" expected but " + std::string(cur().text) + " found");
     }
     expect(";");
     bool isForward = false;
@@ -55,19 +61,20 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         prog_.routines.push_back(std::make_unique<Routine>());
         r = prog_.routines.back().get();
         r->name = name;
-        r->params = params;
+        r->params = std::move(params);
         r->result = result;
         r->level = level() + 1;
         r->line = at.line;
         r->col = at.col;
+        r->slotTypes.reserve(r->params.size() + (result ? 1 : 0));
         if (result) r->slotTypes.push_back(result);
         r->firstParam = int(r->slotTypes.size());
-        for (auto& p : params) r->slotTypes.push_back(p.byRef() ? types::Variant() : p.type);
+        for (auto& p : r->params) r->slotTypes.push_back(p.byRef() ? types::Variant() : p.type);
         Sym s;
         s.kind = result ? Sym::Func : Sym::Proc;
         s.routine = r;
-        declare(name, s, at);
-        if (level() == 0) prog_.routineByName[ToLower(name)] = r;
+        declareLower(lname, name, s, at);
+        if (level() == 0) prog_.routineByName[lname] = r;
     }
     (void)fresh;
     if (isForward) return;
@@ -80,10 +87,14 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     auto savedInits = std::move(routineInits_);
     routineInits_.clear();
     routine_ = r;
-    Scope sc;
-    sc.routine = r;
-    sc.level = r->level;
-    scopes_.push_back(sc);
+    // a scope's table keeps its buckets for the next routine
+    if (spareScopes_.empty()) scopes_.emplace_back();
+    else {
+        scopes_.push_back(std::move(spareScopes_.back()));
+        spareScopes_.pop_back();
+    }
+    top().routine = r;
+    top().level = r->level;
     if (r->ownerClass) selfClass_ = r->ownerClass;
     for (size_t i = 0; i < r->params.size(); ++i) {
         Sym s;
@@ -111,7 +122,7 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
         top().names["self"] = s;
     }
     parseDecls(true);
-    Token bt = cur();
+    const Token& bt = cur();
     expect("begin");
     Block* body = parseStatements({"end"});
     expect("end");
@@ -119,6 +130,8 @@ void Parser::parseRoutine(bool isFunction, bool isCtor, bool isDtor)
     body->list.insert(body->list.begin(), routineInits_.begin(), routineInits_.end());
     if (r->isCtor) body->line = bt.line;
     r->body = body;
+    top().names.clear();
+    spareScopes_.push_back(std::move(scopes_.back()));
     scopes_.pop_back();
     routine_ = savedRoutine;
     selfClass_ = savedSelf;
@@ -155,7 +168,7 @@ TypeP Parser::parseClass(const std::string& name)
     if (is(";")) return cls->type;  // forward
     const ClassDef* parent = BuiltinClass("tobject");
     if (accept("(")) {
-        Token pt = cur();
+        const Token& pt = cur();
         TypeP p = lookupType(ToLower(ident()));
         if (!p || p->k != TK::Class) errorAt(pt, "Class type expected");
         parent = p->cls;
@@ -174,7 +187,7 @@ TypeP Parser::parseClass(const std::string& name)
         if (is("procedure") || is("function") || is("constructor") || is("destructor")) {
             bool isFunc = is("function"), isCtor = is("constructor"), isDtor = is("destructor");
             next();
-            Token at = cur();
+            const Token& at = cur();
             std::string mname = ident();
             std::vector<Param> params;
             if (is("(")) parseParams(params);
@@ -231,7 +244,7 @@ TypeP Parser::parseClass(const std::string& name)
             expect(":");
             p.type = parseType();
             while (cur().kind == Tok::Ident && (cur().lower == "read" || cur().lower == "write" || cur().lower == "default")) {
-                std::string kind = cur().lower;
+                std::string kind = std::string(cur().lower);
                 next();
                 if (kind == "default") { if (!is(";")) fold(parseExpr()); continue; }
                 std::string target = ToLower(ident());
@@ -256,8 +269,8 @@ TypeP Parser::parseClass(const std::string& name)
         TypeP t = parseType();
         expect(";");
         for (auto& n : names) {
-            cls->fieldIndex[n.lower] = int(cls->fields.size());
-            cls->fields.push_back({n.text, t});
+            cls->fieldIndex[std::string(n.lower)] = int(cls->fields.size());
+            cls->fields.push_back({std::string(n.text), t});
         }
     }
     expect("end");

@@ -22,7 +22,7 @@ Block* Parser::parseStatements(std::initializer_list<const char*> enders)
         }
         if (Stmt* s = parseStatement()) b->list.push_back(s);
         if (atEnd()) break;
-        if (!accept(";")) error("\";\" expected but " + (cur().kind == Tok::End ? std::string("end of file") : "\"" + cur().text + "\"") + " found");
+        if (!accept(";")) error("\";\" expected but " + (cur().kind == Tok::End ? std::string("end of file") : "\"" + std::string(cur().text) + "\"") + " found");
     }
     return b;
 }
@@ -30,7 +30,7 @@ Block* Parser::parseStatements(std::initializer_list<const char*> enders)
 Stmt* Parser::parseStatement()
 {
     mark();
-    Token at = cur();
+    const Token& at = cur();
     Stmt* s = nullptr;
     if (is("begin")) {
         next();
@@ -70,7 +70,7 @@ Stmt* Parser::parseStatement()
         s = e;
     } else s = parseAssignOrCall();
     if (s && !s->line) { s->line = at.line; s->col = at.col; }
-    else if (s && s != nullptr && dynamic_cast<Block*>(s) == nullptr) { s->line = at.line; s->col = at.col; }
+    else if (s && s != nullptr && As<Block>(s) == nullptr) { s->line = at.line; s->col = at.col; }
     return s;
 }
 
@@ -112,7 +112,7 @@ Stmt* Parser::parseRepeat()
 Stmt* Parser::parseFor()
 {
     next();
-    Token vt = cur();
+    const Token& vt = cur();
     auto* s = mk<ForStmt>();
     s->var = parseDesignator();
     if (!s->var->isLvalue() || (!types::IsOrdinal(s->var->ty) && s->var->ty->k != TK::Variant && !is("in")))
@@ -123,7 +123,7 @@ Stmt* Parser::parseFor()
         fi->var = s->var;
         fi->t = s->var->ty;
         fi->coll = parseExpr();
-        if (auto* lit = dynamic_cast<SetLiteral*>(fi->coll)) fi->coll = fold(lit);
+        if (auto* lit = As<SetLiteral>(fi->coll)) fi->coll = fold(lit);
         expect("do");
         ++loopDepth_;
         fi->body = parseStatement();
@@ -144,7 +144,7 @@ Stmt* Parser::parseFor()
 
 Stmt* Parser::parseCase()
 {
-    Token at = cur();
+    const Token& at = cur();
     next();
     auto* s = mk<CaseStmt>();
     s->sel = parseExpr();
@@ -153,7 +153,7 @@ Stmt* Parser::parseCase()
     while (!is("end") && !is("else")) {
         CaseStmt::Branch br;
         do {
-            Token lt = cur();
+            const Token& lt = cur();
             Expr* a = fold(parseExpr());
             if (!a->isConst()) errorAt(lt, "Constant expression expected");
             CaseStmt::Label l;
@@ -246,7 +246,7 @@ Stmt* Parser::parseTry()
 
 Stmt* Parser::parseRaise()
 {
-    Token at = cur();
+    const Token& at = cur();
     next();
     auto* s = mk<RaiseStmt>();
     if (is(";") || is("end") || is("else") || is("until") || is("except") || is("finally")) {
@@ -285,7 +285,7 @@ Stmt* Parser::parseWith()
 
 static bool SameVar(Expr* a, Expr* b)
 {
-#define SAME(W, I) if (auto* x = dynamic_cast<VarExpr<W, I>*>(a)) { auto* y = dynamic_cast<VarExpr<W, I>*>(b); return y && x->slot == y->slot && x->hops == y->hops; }
+#define SAME(W, I) if (auto* x = As<VarExpr<W, I>>(a)) { auto* y = As<VarExpr<W, I>>(b); return y && x->slot == y->slot && x->hops == y->hops; }
     SAME(Where::Global, false) SAME(Where::Global, true) SAME(Where::Local, false)
     SAME(Where::Local, true) SAME(Where::Outer, false) SAME(Where::Outer, true)
 #undef SAME
@@ -297,7 +297,7 @@ Stmt* Parser::makeAssign(Expr* target, Expr* value, const Token& at)
     if (!target->isLvalue()) errorAt(at, "Variable identifier expected");
     TypeP t = target->ty;
     if (t->k == TK::Str) {
-        if (auto* cat = dynamic_cast<StrConcat*>(value); cat && SameVar(cat->parts[0], target)) {
+        if (auto* cat = As<StrConcat>(value); cat && SameVar(cat->parts[0], target)) {
             auto* s = mk<AppendStmt>();
             s->target = target;
             s->parts.assign(cat->parts.begin() + 1, cat->parts.end());
@@ -305,12 +305,12 @@ Stmt* Parser::makeAssign(Expr* target, Expr* value, const Token& at)
         }
     }
     if (t->k == TK::Array && !t->isStatic) {
-        if (dynamic_cast<SetLiteral*>(value)) value = asArray(value);
+        if (As<SetLiteral>(value)) value = asArray(value);
     }
     value = convertArg(value, t);
-    if (dynamic_cast<VarExpr<Where::Global, false>*>(target) || dynamic_cast<VarExpr<Where::Local, false>*>(target)
-        || dynamic_cast<VarExpr<Where::Local, true>*>(target) || dynamic_cast<VarExpr<Where::Outer, false>*>(target)
-        || dynamic_cast<VarExpr<Where::Outer, true>*>(target) || dynamic_cast<VarExpr<Where::Global, true>*>(target))
+    if (As<VarExpr<Where::Global, false>>(target) || As<VarExpr<Where::Local, false>>(target)
+        || As<VarExpr<Where::Local, true>>(target) || As<VarExpr<Where::Outer, false>>(target)
+        || As<VarExpr<Where::Outer, true>>(target) || As<VarExpr<Where::Global, true>>(target))
         return own(MakeAssignVar(target, value, t));
     auto* s = mk<AssignStmt>();
     s->target = target;
@@ -321,7 +321,7 @@ Stmt* Parser::makeAssign(Expr* target, Expr* value, const Token& at)
 
 Stmt* Parser::parseAssignOrCall()
 {
-    Token at = cur();
+    const Token& at = cur();
     Expr* e = parseDesignator();
     if (accept(":=")) {
         Expr* v = parseExpr();
@@ -329,7 +329,7 @@ Stmt* Parser::parseAssignOrCall()
     }
     if (is("+=") || is("-=") || is("*=") || is("/=")) {
         int op = is("+=") ? OpAdd : is("-=") ? OpSub : is("*=") ? OpMul : OpFDiv;
-        Token ot = cur();
+        const Token& ot = cur();
         next();
         Expr* v = parseExpr();
         return makeAssign(e, binary(op, e, v, ot), at);

@@ -47,11 +47,14 @@ public:
 private:
     friend struct ExprParser;
     // tokens
-    const Token& cur() const { return toks_[pos_]; }
-    const Token& peek(int k = 1) const { return toks_[std::min(pos_ + size_t(k), toks_.size() - 1)]; }
+    const Token& cur() const { return tokenList_.tokens[pos_]; }
+    const Token& peek(int k = 1) const
+    {
+        return tokenList_.tokens[std::min(pos_ + size_t(k), tokenList_.tokens.size() - 1)];
+    }
     bool is(const char* s) const { return cur().is(s); }
     bool accept(const char* s) { if (is(s)) { next(); return true; } return false; }
-    void next() { if (pos_ + 1 < toks_.size()) ++pos_; }
+    void next() { if (pos_ + 1 < tokenList_.tokens.size()) ++pos_; }
     void expect(const char* s);
     std::string ident();   // an identifier as written
     [[noreturn]] void error(const std::string& msg) const;
@@ -79,6 +82,7 @@ private:
     int addSlot(TypeP t);
     void declareVar(const std::string& name, TypeP t, const Token& at);
     void declare(const std::string& name, Sym s, const Token& at);
+    void declareLower(const std::string& lower, const std::string& name, Sym s, const Token& at);
     const Sym* find(const std::string& lower, int* scopeIndex = nullptr) const;
     Expr* varAccess(const Sym& s);
     Expr* hiddenSlot(TypeP t, int* slot = nullptr, Where* where = nullptr);
@@ -109,7 +113,7 @@ private:
     Expr* fold(Expr* e);
     std::vector<Expr*> parseArgs();
     Expr* callRoutine(Routine* r, std::vector<Expr*> args, Expr* self, const Token& at, bool virt = true);
-    Expr* callBuiltin(const std::string& lower, const Token& at);
+    Expr* callBuiltin(const Builtin* b, const Token& at);
     Expr* callIntrinsic(const std::string& lower, const Token& at, bool* handled);
     Expr* member(Expr* obj, const Token& nameTok);
     Expr* classMember(const ClassDef* cls, const Token& nameTok);
@@ -121,9 +125,10 @@ private:
     Expr* hostName(const Token& t);
 
     Program& prog_;
-    std::vector<Token> toks_;
+    TokenList tokenList_;   // never changes once made: references to its tokens stay good
     size_t pos_ = 0;
     std::vector<Scope> scopes_;
+    std::vector<Scope> spareScopes_;   // routines' scopes, emptied, for the next routines
     std::vector<WithEntry> withs_;
     std::vector<std::pair<int, Where>> excSlots_;   // exceptions in hand, innermost last
     Routine* routine_ = nullptr;      // the routine being compiled

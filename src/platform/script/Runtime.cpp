@@ -10,7 +10,9 @@
 
 namespace script {
 
-Runtime::Runtime() : hooks(DefaultHostHooks()) { stack.resize(1 << 16); }
+// The value stack is made by the first run: a program that is only compiled
+// (the editor's check) never needs it.
+Runtime::Runtime() : hooks(DefaultHostHooks()) {}
 
 void Runtime::Write(const std::string& s)
 {

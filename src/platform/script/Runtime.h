@@ -57,7 +57,7 @@ class Runtime {
 public:
     Runtime();
     HostHooks hooks;
-    std::vector<Value> stack;
+    std::vector<Value> stack;   // sized on the first run
     std::vector<Value> globals;
     uint32_t randSeed = 0;
     std::atomic<bool> interrupt{false};      // what the running code checks

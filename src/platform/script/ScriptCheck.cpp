@@ -42,6 +42,10 @@ SourceChecker::SourceChecker(const QStringList& componentNames)
 CheckResult SourceChecker::Check(const std::string& source) const
 {
     CheckResult r;
+    // Declared first, so that it outlives every node: the host and the
+    // engine below delete theirs before it goes.
+    NodeArena arena;
+    NodeArena::Use inArena(arena);
     CheckScope scope(names_);
     Engine engine(&scope);
     try {

@@ -19,6 +19,8 @@ inline Flow Run(Stmt* s, Ctx& c)
 }
 
 struct Block final : Stmt {
+    static constexpr int kTag = int(NodeTag::Block);
+    int tag() const override { return kTag; }
     std::vector<Stmt*> list;
     Flow exec(Ctx& c) override
     {

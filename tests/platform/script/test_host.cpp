@@ -3,12 +3,15 @@
 // loaded always or on "uses", by-reference arguments, and the scripter
 // components with their event bindings.
 #include "platform/script/Library.h"
+#include "platform/script/ScriptCheck.h"
 #include "platform/script/Scripter.h"
 
 #include "platform/rtti/Font.h"
 #include "platform/rtti/PropAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 VCL_ENUM(TTestAlign, taNoneX, taTopX, taClientX)
 VCL_ENUM(TTestOption, toFirstX, toSecondX, toThirdX)
@@ -318,4 +321,64 @@ TEST_F(HostTest, AccentedTextCrossesBothWaysAndCharactersTheCodePageLacksBecomeQ
     } catch (const EScriptError& e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("Não há saldo"))) << e.Message().toStdString();
     }
+}
+
+// The editor's check must mark what compiling the form's script reports:
+// the same first error, at the same line and column, or none. Long scripts
+// go through the parts a check reuses from routine to routine (the scope of
+// the last routine must not leak its names into the next one).
+TEST_F(HostTest, SourceCheckerFindsTheErrorTheFormScripterReports)
+{
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "procedure P" + std::to_string(i) + "(Sender);\nvar k" + std::to_string(i) + ": Integer;\nbegin\n  k"
+                + std::to_string(i) + " := " + std::to_string(i) + ";\n  Label1.Caption := 'P' + IntToStr(k" + std::to_string(i) + ");\nend;\n\n";
+    const std::string leak = many + "procedure Last(Sender);\nbegin\n  k299 := 1;\nend;\n\nbegin\nend.";
+    const std::string fine = many + "begin\n  P7(nil);\nend.";
+    struct Case { std::string src; std::string error; };   // error: "line, column: message", empty when it compiles
+    const Case cases[] = {
+        {"var n: Integer;\nbegin\n  Button1.Caption := 'x';\n  Label1.Left := n + 1;\n  Form1.Tag := 2;\nend.", ""},
+        {"BEGIN\n  Button1.CAPTION := 'It''s ' + #65 + IntToStr(High(Integer));\nEND.", ""},
+        {"procedure P; forward;\nprocedure Q; begin P; end;\nprocedure P; begin end;\nbegin Q; end.", ""},
+        {fine, ""},
+        {"begin\n  x := 1;\nend.", "2, 3: Unknown identifier 'x'"},
+        {"var s: string;\nbegin\n  s := 5;\nend.", "3, 8: Incompatible types: got \"Integer\" expected \"string\""},
+        {"begin\n  ShowMessage('open);\nend.", "2, 15: Unterminated string"},
+        {"begin\n  Button1.Caption := 'a';\n  { open\nend.", "3, 3: Unterminated comment"},
+        {"begin\n  Button1.Caption := IntToStr(1, 2);\nend.", "2, 22: Wrong number of parameters specified for call to \"IntToStr\""},
+        {"procedure P(var v: Integer); begin end;\nbegin\n  P(Button1);\nend.", "3, 5: Variable identifier expected"},
+        {"procedure P; begin end;\nprocedure p; begin end;\nbegin end.", "2, 11: Duplicate identifier 'p'"},
+        {"begin\n  Label1.Caption := 'it''s';\n  y := 2;\nend.", "3, 3: Unknown identifier 'y'"},
+        {leak, std::to_string(300 * 7 + 3) + ", 3: Unknown identifier 'k299'"},
+    };
+    const script::SourceChecker checker(QStringList{"Form1", "Button1", "Label1", "atPascalFormScripter1"});
+    auto checked = [&](const std::string& src) {
+        const script::CheckResult r = checker.Check(src);
+        return r.ok ? std::string() : std::to_string(r.line) + ", " + std::to_string(r.col) + ": " + r.message;
+    };
+    for (const Case& c : cases) {
+        std::string compiled;
+        scripter->SourceCode()->SetText(QString::fromStdString(c.src));
+        try {
+            scripter->Compile();
+        } catch (const EScriptError& e) {
+            compiled = e.Message().toStdString();
+        }
+        const std::string head = c.src.substr(0, 60);
+        EXPECT_EQ(compiled, c.error) << head;
+        EXPECT_EQ(checked(c.src), compiled) << head;
+        EXPECT_EQ(checked(c.src), compiled) << "checked again: " << head;   // a second check on the same thread
+    }
+
+    // Checks run on worker threads, several at once.
+    std::vector<std::string> found(4);
+    {
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < found.size(); ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round) found[t] = checked(t % 2 ? leak : fine);
+            });
+        for (auto& th : threads) th.join();
+    }
+    for (size_t t = 0; t < found.size(); ++t) EXPECT_EQ(found[t], t % 2 ? cases[12].error : std::string()) << "thread " << t;
 }
