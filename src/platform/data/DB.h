@@ -332,6 +332,21 @@ public:
     // A modified record in edit or insert state, or cached changes not yet applied.
     virtual bool UpdatesPending() const;
     virtual bool CanModify() const { return !readOnly_; }
+    // Cached updates: while on, posted edits, inserts and deletes stay in the
+    // dataset, shown as posted, and nothing reaches the source until
+    // ApplyUpdates writes them all. Turning them off puts back the rows of
+    // the changes still waiting. A one-way dataset keeps the rows it reads
+    // while they are on.
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool c);
+    // Writes every waiting change, in the order the rows were first changed,
+    // as one unit: a failure undoes what was written, keeps every change
+    // waiting and raises with the source's message.
+    void ApplyUpdates();
+    // Forgets the waiting changes as if they were written.
+    void CommitUpdates();
+    // Puts the changed, inserted and deleted rows back as they were read.
+    void CancelUpdates();
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool r) { readOnly_ = r; }
     // One way: the rows behind the current one are dropped as the dataset
@@ -415,11 +430,31 @@ protected:
     void FetchAll();
     int RowWidth() const { return width_; }
     void DoEvent(const MethodRef& m);
+    // Around the writes of ApplyUpdates: a database dataset runs them in one
+    // transaction, committed by EndApplyUpdates(true), rolled back by
+    // EndApplyUpdates(false). A failed commit throws.
+    virtual void StartApplyUpdates() {}
+    virtual void EndApplyUpdates(bool commit) { (void)commit; }
 
 private:
     friend class TFieldDefs;
     friend class data::MasterLink;
     using Row = std::unique_ptr<QVariant[]>;
+    // One step of the cached-updates log, undone in reverse order by CancelUpdates.
+    struct CachedChange {
+        enum Kind : uint8_t { Modified, Inserted, Deleted } kind;
+        QVariant* row;  // the row changed; a deleted one is kept by `kept`
+        Row kept;       // Modified: the values before the edit; Deleted: the row itself
+        size_t at;      // Inserted, Deleted: the row's index in rows_
+    };
+    // What a row's changes amount to, for ApplyUpdates.
+    struct NetChange {
+        QVariant* row;
+        const QVariant* original;  // the values as read; nullptr for an inserted row
+        bool inserted, deleted;
+    };
+    std::vector<NetChange> NetChanges() const;
+    void LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at);
     bool FetchOne();
     bool Matches(const QVariant* row);
     bool MatchesPosted(const QVariant* row);
@@ -482,6 +517,8 @@ private:
     std::unique_ptr<data::MasterLink> masterLink_;
     QString masterFields_, linkedFields_;
     bool openAfterLoad_ = false;
+    bool cachedUpdates_ = false;
+    std::vector<CachedChange> cache_;
 };
 
 // ----- data sources and links -------------------------------------------------------------

@@ -142,6 +142,7 @@ void TDataSet::DoClose()
     BeforeCloseData();
     state_ = dsInactive;
     modified_ = false;
+    cache_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
     rowBase_ = 0;
@@ -357,7 +358,8 @@ void TDataSet::CheckCanGoTo(size_t pos) const
 
 void TDataSet::DropPassedRows()
 {
-    if (!uniDirectional_ || view_ || state_ != dsBrowse || pos_ <= rowBase_) return;
+    // Rows with cached changes stay until they are applied or cancelled.
+    if (!uniDirectional_ || view_ || cachedUpdates_ || state_ != dsBrowse || pos_ <= rowBase_) return;
     DropFront(std::min(pos_ - rowBase_, rows_.size()));
 }
 

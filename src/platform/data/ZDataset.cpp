@@ -583,6 +583,28 @@ void TZAbstractDataset::RemoveRow(const QVariant* values)
         throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was deleted").arg(ErrorPrefix()));
 }
 
+void TZAbstractDataset::StartApplyUpdates()
+{
+    if (!Connection()) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    applyTransaction_ = !Connection()->InTransaction();
+    if (applyTransaction_) Connection()->StartTransaction();
+}
+
+void TZAbstractDataset::EndApplyUpdates(bool commit)
+{
+    if (applyTransaction_ && Connection()) {
+        if (commit) {
+            Connection()->Commit();  // throws: still open, the caller rolls it back
+            applyTransaction_ = false;
+            return;
+        }
+        applyTransaction_ = false;
+        if (Connection()->InTransaction()) Connection()->Rollback();
+    }
+    // The insert was prepared inside what failed: the next one starts afresh.
+    if (!commit) InsertsPreparados().erase(this);
+}
+
 // ----- tables and stored procedures ---------------------------------------------------------------
 
 void TZAbstractTable::SetTableName(const QString& t)

@@ -126,12 +126,17 @@ public:
 protected:
     void WriteRow(const QVariant* old, QVariant* values) override;
     void RemoveRow(const QVariant* values) override;
+    // Cached updates are written in a transaction of their own, or in the
+    // connection's when one is open already (its owner commits or rolls it back).
+    void StartApplyUpdates() override;
+    void EndApplyUpdates(bool commit) override;
 
 private:
     std::vector<int> KeyColumns(const QString& table, const QVariant* row) const;
     void AppendWhere(QString& sql, QVariantList& binds, const std::vector<int>& keys, const QVariant* row) const;
     void RunUpdateObject(const QString& sql, const QVariant* old, const QVariant* values, const QString& what);
     TZUpdateSQL* updateObject_ = nullptr;
+    bool applyTransaction_ = false;
 };
 
 class TZQuery : public TZAbstractDataset {
