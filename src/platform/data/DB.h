@@ -129,7 +129,11 @@ public:
     // Values. A null value is an invalid QVariant.
     QVariant Value() const;
     void SetValue(const QVariant& v);
-    bool IsNull() const { return !Value().isValid() || Value().isNull(); }
+    bool IsNull() const
+    {
+        const QVariant v = Value();
+        return !v.isValid() || v.isNull();
+    }
     void Clear() { SetValue(QVariant()); }
     QString AsString() const;
     void SetAsString(const QString& s);
@@ -397,7 +401,11 @@ public:
     void Notification(TComponent* c, TOperation op) override;
 
     // Engine entry points for fields, sources and links.
-    QVariant GetFieldValue(const TField* f) const;
+    QVariant GetFieldValue(const TField* f) const
+    {
+        const QVariant* v = FieldValueRef(f);
+        return v ? *v : FieldValueSlow(f);
+    }
     void SetFieldValue(TField* f, const QVariant& v);
     void AttachField(TField* f);
     void DetachField(TField* f);
@@ -425,8 +433,9 @@ protected:
     QString DescribeSelf() const;
     // Row storage, for datasets that keep their rows themselves (client datasets).
     size_t LoadedRowCount() const { return rows_.size(); }
-    const QVariant* LoadedRow(size_t i) const { return rows_[i].get(); }
-    void AppendLoadedRow(std::unique_ptr<QVariant[]> row) { rows_.push_back(std::move(row)); }
+    const QVariant* LoadedRow(size_t i) const { return rows_[i]; }
+    // Takes a row of FieldDefs()->Count() values, read by OpenSource.
+    void AppendLoadedRow(std::unique_ptr<QVariant[]> row);
     void FetchAll();
     int RowWidth() const { return width_; }
     void DoEvent(const MethodRef& m);
@@ -443,8 +452,8 @@ private:
     // One step of the cached-updates log, undone in reverse order by CancelUpdates.
     struct CachedChange {
         enum Kind : uint8_t { Modified, Inserted, Deleted } kind;
-        QVariant* row;  // the row changed; a deleted one is kept by `kept`
-        Row kept;       // Modified: the values before the edit; Deleted: the row itself
+        QVariant* row;  // the row changed; a deleted one keeps its slot until the log goes
+        Row kept;       // Modified: the values before the edit
         size_t at;      // Inserted, Deleted: the row's index in rows_
     };
     // What a row's changes amount to, for ApplyUpdates.
@@ -455,6 +464,13 @@ private:
     };
     std::vector<NetChange> NetChanges() const;
     void LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at);
+    void ForgetUpdates();  // the log goes; the deleted rows it kept are freed
+    // Row storage: rows are slots of width_ values carved from blocks, so a
+    // row costs no allocation of its own; a freed slot (a deleted row, a row a
+    // one-way walk passed) is cleared and taken by the next row.
+    QVariant* NewRow();
+    void FreeRow(QVariant* row);
+    void ReleaseRows();  // every row and block goes
     bool FetchOne();
     bool Matches(const QVariant* row);
     bool MatchesPosted(const QVariant* row);
@@ -473,7 +489,26 @@ private:
     void DropFront(size_t n);  // forgets the first `n` rows held
     void CheckCanGoTo(size_t pos) const;
     bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
-    QVariant* CurrentRow() const;
+    // Where the dataset holds the field's value now; nullptr for a value it
+    // computes (a lookup) and for no value at all.
+    const QVariant* FieldValueRef(const TField* f) const
+    {
+        if (state_ == dsInactive) return nullptr;
+        if (f->fieldNo_ >= 0) {
+            if (rowOverride_) return rowOverride_ + f->fieldNo_;
+            if (state_ == dsEdit || state_ == dsInsert) return editBuf_.data() + f->fieldNo_;
+            const QVariant* row = CurrentRow();
+            return row ? row + f->fieldNo_ : nullptr;
+        }
+        if (f->calcSlot_ >= 0) return calcValues_.data() + f->calcSlot_;
+        return nullptr;
+    }
+    QVariant FieldValueSlow(const TField* f) const;  // lookups and no value
+    QVariant* CurrentRow() const
+    {
+        if (state_ == dsInactive || pos_ >= VisibleCount() || pos_ < FirstKept()) return nullptr;
+        return rows_[RowIndex(pos_)];
+    }
     void DoOpen();
     void DoClose();
     void BindFields();
@@ -491,7 +526,10 @@ private:
     TDataSetState state_ = dsInactive;
     std::unique_ptr<TFieldDefs> fieldDefs_;
     TFields fields_;
-    std::vector<Row> rows_;
+    std::vector<QVariant*> rows_;  // the rows read and posted, in order; slots of blocks_
+    std::vector<Row> blocks_;
+    size_t blockSlots_ = 0, blockUsed_ = 0;  // the last block's size and slots handed out, in rows
+    std::vector<QVariant*> freeRows_;
     std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
     bool uniDirectional_ = false;
     size_t rowBase_ = 0;  // rows dropped from the front by a one-way walk
@@ -520,6 +558,8 @@ private:
     bool cachedUpdates_ = false;
     std::vector<CachedChange> cache_;
 };
+
+inline QVariant TField::Value() const { return dataSet_ ? dataSet_->GetFieldValue(this) : QVariant(); }
 
 // ----- data sources and links -------------------------------------------------------------
 

@@ -44,7 +44,7 @@ void TFieldDefs::Update()
 
 // ----- field values ----------------------------------------------------------------------------
 
-QVariant TDataSet::GetFieldValue(const TField* f) const
+QVariant TDataSet::FieldValueSlow(const TField* f) const
 {
     if (!Active()) return {};
     if (f->fieldNo_ >= 0) {
@@ -122,6 +122,13 @@ void TDataSet::LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_
     cache_.push_back(CachedChange{kind, row, std::move(kept), at});
 }
 
+void TDataSet::ForgetUpdates()
+{
+    for (const CachedChange& c : cache_)
+        if (c.kind == CachedChange::Deleted) FreeRow(c.row);
+    cache_.clear();
+}
+
 std::vector<TDataSet::NetChange> TDataSet::NetChanges() const
 {
     std::vector<NetChange> out;
@@ -157,7 +164,7 @@ void TDataSet::ApplyUpdates()
     CheckBrowseMode();
     const std::vector<NetChange> changes = NetChanges();
     if (changes.empty()) {
-        cache_.clear();
+        ForgetUpdates();
         return;
     }
     // An insert takes the keys the source generates; a failed apply takes them back.
@@ -180,12 +187,12 @@ void TDataSet::ApplyUpdates()
         }
         throw;
     }
-    cache_.clear();
+    ForgetUpdates();
     CalculateFields();
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::CommitUpdates() { cache_.clear(); }
+void TDataSet::CommitUpdates() { ForgetUpdates(); }
 
 void TDataSet::CancelUpdates()
 {
@@ -204,15 +211,18 @@ void TDataSet::CancelUpdates()
             break;
         case CachedChange::Inserted: {
             size_t at = it->at;
-            if (at >= rows_.size() || rows_[at].get() != it->row) {
+            if (at >= rows_.size() || rows_[at] != it->row) {
                 at = 0;
-                while (at < rows_.size() && rows_[at].get() != it->row) ++at;
+                while (at < rows_.size() && rows_[at] != it->row) ++at;
             }
-            if (at < rows_.size()) rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+            if (at < rows_.size()) {
+                rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+                FreeRow(it->row);
+            }
             break;
         }
         case CachedChange::Deleted:
-            rows_.insert(rows_.begin() + std::ptrdiff_t(std::min(it->at, rows_.size())), std::move(it->kept));
+            rows_.insert(rows_.begin() + std::ptrdiff_t(std::min(it->at, rows_.size())), it->row);
             break;
         }
     }
@@ -220,14 +230,14 @@ void TDataSet::CancelUpdates()
     if (view_) {
         auto view = std::make_unique<std::vector<uint32_t>>();
         for (size_t i = 0; i < rows_.size(); ++i)
-            if (MatchesPosted(rows_[i].get())) view->push_back(uint32_t(i));
+            if (MatchesPosted(rows_[i])) view->push_back(uint32_t(i));
         view_ = std::move(view);
     }
     // The record stays on its row; an inserted row that went takes it to its neighbour.
     const size_t n = VisibleCount();
     size_t target = std::min(pos_, n ? n - 1 : 0);
     for (size_t i = FirstKept(); i < n; ++i)
-        if (rows_[RowIndex(i)].get() == current) {
+        if (rows_[RowIndex(i)] == current) {
             target = i;
             break;
         }
@@ -365,13 +375,13 @@ void TDataSet::Post()
             if (pos_ >= view_->size() && pos_ > 0) --pos_;
         }
     } else {
-        Row row(new QVariant[size_t(std::max(width_, 1))]);
         if (!cachedUpdates_) WriteRow(nullptr, editBuf_.data());
-        std::copy(editBuf_.begin(), editBuf_.end(), row.get());
+        QVariant* row = NewRow();
+        std::copy(editBuf_.begin(), editBuf_.end(), row);
         size_t at = std::min(insertAt_, rows_.size());
-        bool visible = !view_ || MatchesPosted(row.get());
-        if (cachedUpdates_) LogChange(CachedChange::Inserted, row.get(), nullptr, at);
-        rows_.insert(rows_.begin() + std::ptrdiff_t(at), std::move(row));
+        bool visible = !view_ || MatchesPosted(row);
+        if (cachedUpdates_) LogChange(CachedChange::Inserted, row, nullptr, at);
+        rows_.insert(rows_.begin() + std::ptrdiff_t(at), row);
         if (view_) {
             size_t vpos = view_->size();
             for (size_t i = 0; i < view_->size(); ++i) {
@@ -424,9 +434,10 @@ void TDataSet::Delete()
     DoEvent(BeforeDelete);
     DoEvent(BeforeScroll);
     size_t at = RowIndex(pos_);
-    if (cachedUpdates_) LogChange(CachedChange::Deleted, row, std::move(rows_[at]), at);  // kept for a cancel
+    if (cachedUpdates_) LogChange(CachedChange::Deleted, row, nullptr, at);  // kept for a cancel
     else RemoveRow(row);  // throws: nothing changes
     rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+    if (!cachedUpdates_) FreeRow(row);
     if (view_) {
         view_->erase(view_->begin() + std::ptrdiff_t(pos_));
         for (uint32_t& i : *view_)
@@ -470,6 +481,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
         changedWhileDisabled_ = true;
         return;
     }
+    if (sources_.empty()) return;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->DataEvent(event, field);
 }
 

@@ -193,7 +193,6 @@ void TField::Notification(TComponent* c, TOperation op)
     if (op == opRemove && c == lookupDataSet_) lookupDataSet_ = nullptr;
 }
 
-QVariant TField::Value() const { return dataSet_ ? dataSet_->GetFieldValue(this) : QVariant(); }
 void TField::SetValue(const QVariant& v)
 {
     if (!dataSet_) throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));

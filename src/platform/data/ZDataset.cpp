@@ -247,6 +247,7 @@ void TZAbstractRODataset::OpenSource()
         if (int c = defs->IndexOf(n); c >= 0 && std::find(generated_.begin(), generated_.end(), c) == generated_.end())
             generated_.push_back(c);
     if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
+    if (std::find(convertColumn_.begin(), convertColumn_.end(), 1) == convertColumn_.end()) convertColumn_.clear();
     for (int c : generated_) FieldDefs()->Items(c)->SetRequired(false);
 }
 
