@@ -333,8 +333,8 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
     }
     int n = RowWidth();
     for (int i = 0; i < n; ++i) {
-        QVariant v = query_->value(i);
-        values[i] = v.isNull() ? QVariant() : std::move(v);
+        values[i] = query_->value(i);
+        if (values[i].isNull()) values[i] = QVariant();  // a typed null reads as no value
     }
     if (!convertColumn_.empty())
         for (int i = 0; i < n; ++i)
