@@ -11,6 +11,7 @@
 
 #include "platform/rtti/Colors.h"
 #include "platform/script/Library.h"
+#include "platform/script/AnsiText.h"
 #include "platform/script/Runtime.h"
 
 #include <QApplication>
@@ -178,7 +179,7 @@ QString AppTitle() { return Application ? Application->Title() : QCoreApplicatio
 int ShowMessageDlg(const std::string& text, int type, int buttons)
 {
     QMessageBox box(DialogParent());
-    box.setText(QString::fromStdString(text));
+    box.setText(script::FromAnsi(text));
     switch (type) {
     case 0: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Aviso")); break;
     case 1: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Erro")); break;
@@ -310,15 +311,15 @@ void InstallScriptDialogs()
 {
     script::HostHooks& h = script::DefaultHostHooks();
     h.showMessage = [](const std::string& text) {
-        QMessageBox box(QMessageBox::NoIcon, AppTitle(), QString::fromStdString(text), QMessageBox::Ok, DialogParent());
+        QMessageBox box(QMessageBox::NoIcon, AppTitle(), script::FromAnsi(text), QMessageBox::Ok, DialogParent());
         box.exec();
     };
     h.messageDlg = ShowMessageDlg;
     h.inputQuery = [](const std::string& caption, const std::string& prompt, std::string& value) {
         bool ok = false;
-        QString v = QInputDialog::getText(DialogParent(), QString::fromStdString(caption), QString::fromStdString(prompt),
-                                          QLineEdit::Normal, QString::fromStdString(value), &ok);
-        if (ok) value = v.toStdString();
+        QString v = QInputDialog::getText(DialogParent(), script::FromAnsi(caption), script::FromAnsi(prompt),
+                                          QLineEdit::Normal, script::FromAnsi(value), &ok);
+        if (ok) value = script::ToAnsi(v);
         return ok;
     };
     h.poll = PollRunningScript;

@@ -360,6 +360,10 @@ public:
     // while closed.
     bool IsUniDirectional() const { return uniDirectional_; }
     virtual void SetUniDirectional(bool u);
+    // How many rows a one-way walk keeps behind the current one (0 unless
+    // set), so a reader that looks one record back can still step there.
+    size_t RowsKeptBehind() const { return keptBehind_; }
+    void SetRowsKeptBehind(size_t n);
 
     // Controls.
     void DisableControls() { ++disableCount_; }
@@ -532,6 +536,7 @@ private:
     std::vector<QVariant*> freeRows_;
     std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
     bool uniDirectional_ = false;
+    size_t keptBehind_ = 0;
     size_t rowBase_ = 0;  // rows dropped from the front by a one-way walk
     int width_ = 0;
     bool sourceDone_ = true;

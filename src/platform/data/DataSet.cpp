@@ -396,6 +396,13 @@ void TDataSet::SetUniDirectional(bool u)
     uniDirectional_ = u;
 }
 
+void TDataSet::SetRowsKeptBehind(size_t n)
+{
+    if (n == keptBehind_) return;
+    CheckInactive();
+    keptBehind_ = n;
+}
+
 void TDataSet::CheckCanGoTo(size_t pos) const
 {
     if (pos < FirstKept())
@@ -405,8 +412,8 @@ void TDataSet::CheckCanGoTo(size_t pos) const
 void TDataSet::DropPassedRows()
 {
     // Rows with cached changes stay until they are applied or cancelled.
-    if (!uniDirectional_ || view_ || cachedUpdates_ || state_ != dsBrowse || pos_ <= rowBase_) return;
-    DropFront(std::min(pos_ - rowBase_, rows_.size()));
+    if (!uniDirectional_ || view_ || cachedUpdates_ || state_ != dsBrowse || pos_ <= rowBase_ + keptBehind_) return;
+    DropFront(std::min(pos_ - rowBase_ - keptBehind_, rows_.size()));
 }
 
 void TDataSet::DropFront(size_t n)

@@ -1,3 +1,4 @@
+#include "AnsiText.h"
 #include "Engine.h"
 #include "Parser.h"
 
@@ -244,7 +245,7 @@ void Engine::Run()
         } catch (const HaltRequest& h) {
             exitCode_ = h.code;
         } catch (const ::Exception& e) {
-            ScriptError se = FromHost(e.ClassName(), e.what());
+            ScriptError se = FromHost(e.ClassName(), ToAnsi(e.Message()));
             throw se;
         }
     } catch (ScriptError& e) {
@@ -286,7 +287,7 @@ Value Engine::Call(const std::string& name, std::vector<Value>& args)
         try {
             return call.eval(run.c);
         } catch (const ::Exception& e) {
-            ScriptError se = FromHost(e.ClassName(), e.what());
+            ScriptError se = FromHost(e.ClassName(), ToAnsi(e.Message()));
             throw se;
         }
     } catch (ScriptError& e) {

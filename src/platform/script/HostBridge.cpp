@@ -2,6 +2,7 @@
 // through the component model, fields and methods of script objects held in
 // variants.
 #include "ExprNodes.h"
+#include "AnsiText.h"
 #include "HostBridge.h"
 
 #include "platform/rtti/Component.h"
@@ -24,8 +25,8 @@ Value FromQVariant(const QVariant& v)
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
         return Value::Int(v.toLongLong());
     case QMetaType::Double: case QMetaType::Float: return Value::Float(v.toDouble());
-    case QMetaType::QString: return Value::Str(v.toString().toStdString());
-    case QMetaType::QChar: return Value::Char((unsigned char)v.toChar().toLatin1());
+    case QMetaType::QString: return Value::Str(ToAnsi(v.toString()));
+    case QMetaType::QChar: return Value::Char((unsigned char)AnsiChar(v.toChar().unicode()));
     // Dates reach scripts as TDateTime: days since 1899-12-30, the time of day as the fraction.
     case QMetaType::QDateTime: case QMetaType::QDate: case QMetaType::QTime: {
         QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
@@ -39,13 +40,13 @@ Value FromQVariant(const QVariant& v)
     default: break;
     }
     if (v.canConvert<TObject*>() && v.typeId() == qMetaTypeId<TObject*>()) return Value::Host(v.value<TObject*>());
-    if (v.typeId() == qMetaTypeId<MethodRef>()) return Value::Str(v.value<MethodRef>().Name().toStdString());
+    if (v.typeId() == qMetaTypeId<MethodRef>()) return Value::Str(ToAnsi(v.value<MethodRef>().Name()));
     if (v.canConvert<QVariantList>() && v.typeId() == QMetaType::QVariantList) {
         std::vector<Value> items;
         for (auto& x : v.toList()) items.push_back(FromQVariant(x));
         return MakeArray(std::move(items));
     }
-    return Value::Str(v.toString().toStdString());
+    return Value::Str(ToAnsi(v.toString()));
 }
 
 QVariant ToQVariant(const Value& v0)
@@ -58,7 +59,7 @@ QVariant ToQVariant(const Value& v0)
     case VT::Bool: return QVariant(v.i != 0);
     case VT::Float: case VT::Date: return QVariant(v.d);
     case VT::Cur: return QVariant(double(v.i) / 10000.0);
-    case VT::Char: case VT::Str: return QVariant(QString::fromStdString(ToStr(v)));
+    case VT::Char: case VT::Str: return QVariant(FromAnsi(ToStr(v)));
     case VT::Host: return QVariant::fromValue(v.host);
     case VT::Set: return QVariant(qint64(v.h ? v.set()->bits[0] : 0));
     case VT::Arr: {
@@ -84,7 +85,7 @@ static ScriptError FromHostError(const ::Exception& e)
 {
     const ClassDef* k = BuiltinClass(ToLower(e.ClassName()));
     ScriptError se;
-    se.exc = MakeException(k ? k : ExceptionClass(), e.what());
+    se.exc = MakeException(k ? k : ExceptionClass(), ToAnsi(e.Message()));
     return se;
 }
 

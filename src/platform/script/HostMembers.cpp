@@ -1,6 +1,7 @@
 // Members of host objects: library methods and properties first, then the
 // published properties of the component model (nested, enumerations and sets
 // by name, events bound by assigning a procedure name).
+#include "AnsiText.h"
 #include "HostBridge.h"
 #include "ScriptHost.h"
 
@@ -50,7 +51,7 @@ Value Run(Ctx& c, const MethodProc& proc, TObject* self, const std::vector<Expr*
         proc(call);
     } catch (const ::Exception& e) {
         const ClassDef* k = BuiltinClass(ToLower(e.ClassName()));
-        Throw(MakeException(k ? k : ExceptionClass(), e.what()));
+        Throw(MakeException(k ? k : ExceptionClass(), ToAnsi(e.Message())));
     }
     (void)name;
     return FromQVariant(call.Result());

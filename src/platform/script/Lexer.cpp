@@ -1,4 +1,5 @@
 #include "Lexer.h"
+#include "AnsiText.h"
 #include "Nodes.h"
 
 #include <cctype>
@@ -11,13 +12,9 @@ namespace {
 bool IdentStart(char c) { return std::isalpha((unsigned char)c) || c == '_'; }
 bool IdentChar(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    // #nn above 127 stays one byte, as in single-byte strings
-    if (cp < 256) { out += char(cp); return; }
-    if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 63)); return; }
-    out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 63)); out += char(0x80 | (cp & 63));
-}
+// #nn is the string's own byte below 256; a larger code is the Unicode
+// character, put in the code page when it has it.
+void AppendCharCode(std::string& out, uint32_t cp) { out += cp < 256 ? char(cp) : AnsiChar(char32_t(cp)); }
 } // namespace
 
 std::vector<Token> Tokenize(const std::string& src)
@@ -103,14 +100,18 @@ std::vector<Token> Tokenize(const std::string& src)
             while (i < n && (src[i] == '\'' || src[i] == '#')) {
                 if (src[i] == '\'') {
                     size_t at = i++;
+                    size_t from = i;  // the literal's text is the source's UTF-8
+                    std::string quoted;
                     while (true) {
                         if (i >= n || src[i] == '\n') fail("Unterminated string", at);
                         if (src[i] == '\'') {
-                            if (i + 1 < n && src[i + 1] == '\'') { t.text += '\''; i += 2; continue; }
+                            quoted.append(src, from, i - from);
+                            if (i + 1 < n && src[i + 1] == '\'') { quoted += '\''; i += 2; from = i; continue; }
                             ++i; break;
                         }
-                        t.text += src[i++];
+                        ++i;
                     }
+                    t.text += AnsiFromUtf8(quoted);
                 } else {
                     size_t at = i++;
                     uint32_t cp = 0;
@@ -125,7 +126,7 @@ std::vector<Token> Tokenize(const std::string& src)
                         if (s == i) fail("Invalid character code", at);
                         cp = uint32_t(std::strtoul(src.substr(s, i - s).c_str(), nullptr, 10));
                     }
-                    AppendUtf8(t.text, cp);
+                    AppendCharCode(t.text, cp);
                 }
             }
         } else {

@@ -1,6 +1,8 @@
 // String routines of the run-time library (SysUtils, StrUtils).
+#include "AnsiText.h"
 #include "Runtime.h"
 
+#include <QChar>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +18,17 @@ Value Str(std::string s) { return Value::Str(std::move(s)); }
 std::string Upper(std::string s) { for (auto& c : s) if (c >= 'a' && c <= 'z') c = char(c - 32); return s; }
 std::string Lower(std::string s) { for (auto& c : s) if (c >= 'A' && c <= 'Z') c = char(c + 32); return s; }
 bool IsBlank(char c) { return (unsigned char)c <= ' '; }
+// The Ansi routines also change the code page's accented letters.
+char AnsiCase(char c, bool upper)
+{
+    const unsigned char b = (unsigned char)c;
+    if (b < 0x80) return upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+    const char16_t u = UnicodeOf(b);
+    const char r = AnsiChar(upper ? QChar::toUpper(char32_t(u)) : QChar::toLower(char32_t(u)));
+    return r == '?' ? c : r;  // a letter whose other case the code page lacks stays
+}
+std::string AnsiUpper(std::string s) { for (auto& c : s) c = AnsiCase(c, true); return s; }
+std::string AnsiLower(std::string s) { for (auto& c : s) c = AnsiCase(c, false); return s; }
 
 std::string CopyStr(const std::string& s, int64_t index, int64_t count)
 {
@@ -85,6 +98,19 @@ Value Insert(Ctx&, Value* a, int)
 }
 Value UpperCase(Ctx&, Value* a, int) { return Str(Upper(S(a, 0))); }
 Value LowerCase(Ctx&, Value* a, int) { return Str(Lower(S(a, 0))); }
+// IfThen of StrUtils and of Math: both arguments are evaluated, as for any call.
+Value IfThen(Ctx&, Value* a, int n)
+{
+    if (ToBool(Deref(a[0]))) return Deref(a[1]);
+    if (n > 2) return Deref(a[2]);
+    const Value& t = Deref(a[1]);
+    if (t.t == VT::Str || t.t == VT::Char) return Value::Str({});
+    return t.t == VT::Float ? Value::Float(0) : Value::Int(0);
+}
+Value AnsiUpperCase(Ctx&, Value* a, int) { return Str(AnsiUpper(S(a, 0))); }
+Value AnsiLowerCase(Ctx&, Value* a, int) { return Str(AnsiLower(S(a, 0))); }
+Value AnsiCompareText(Ctx&, Value* a, int) { int r = AnsiUpper(S(a, 0)).compare(AnsiUpper(S(a, 1))); return Value::Int(r < 0 ? -1 : r > 0 ? 1 : 0); }
+Value AnsiSameText(Ctx&, Value* a, int) { return Value::Bool(AnsiUpper(S(a, 0)) == AnsiUpper(S(a, 1))); }
 Value UpCase(Ctx&, Value* a, int)
 {
     Value& v = Deref(a[0]);
@@ -281,10 +307,11 @@ Value CharInSet(Ctx&, Value* a, int)
 }
 
 const Builtin kStrings[] = {
+    {"IfThen", 2, 3, IfThen, RT::Var},
     {"Copy", 2, 3, Copy, RT::Str}, {"Pos", 2, 3, Pos, RT::Int}, {"PosEx", 2, 3, Pos, RT::Int}, {"AnsiPos", 2, 2, Pos, RT::Int},
     {"Delete", 3, 3, Delete, RT::Void, 1}, {"Insert", 3, 3, Insert, RT::Void, 2},
     {"UpperCase", 1, 1, UpperCase, RT::Str}, {"LowerCase", 1, 1, LowerCase, RT::Str},
-    {"AnsiUpperCase", 1, 1, UpperCase, RT::Str}, {"AnsiLowerCase", 1, 1, LowerCase, RT::Str}, {"UpCase", 1, 1, UpCase, RT::Arg0},
+    {"AnsiUpperCase", 1, 1, AnsiUpperCase, RT::Str}, {"AnsiLowerCase", 1, 1, AnsiLowerCase, RT::Str}, {"UpCase", 1, 1, UpCase, RT::Arg0},
     {"Trim", 1, 1, Trim, RT::Str}, {"TrimLeft", 1, 1, TrimLeft, RT::Str}, {"TrimRight", 1, 1, TrimRight, RT::Str},
     {"IntToStr", 1, 1, IntToStr, RT::Str}, {"StrToInt", 1, 1, StrToInt, RT::Int}, {"StrToInt64", 1, 1, StrToInt, RT::Int},
     {"StrToIntDef", 2, 2, StrToIntDef, RT::Int}, {"StrToInt64Def", 2, 2, StrToIntDef, RT::Int},
@@ -296,8 +323,8 @@ const Builtin kStrings[] = {
     {"QuotedStr", 1, 1, QuotedStr, RT::Str}, {"AnsiQuotedStr", 1, 1, QuotedStr, RT::Str},
     {"StringReplace", 4, 4, StringReplace, RT::Str}, {"IntToHex", 1, 2, IntToHex, RT::Str},
     {"CompareStr", 2, 2, CompareStr, RT::Int}, {"CompareText", 2, 2, CompareText, RT::Int},
-    {"AnsiCompareStr", 2, 2, CompareStr, RT::Int}, {"AnsiCompareText", 2, 2, CompareText, RT::Int},
-    {"SameText", 2, 2, SameText, RT::Bool}, {"AnsiSameText", 2, 2, SameText, RT::Bool}, {"SameStr", 2, 2, SameStr, RT::Bool},
+    {"AnsiCompareStr", 2, 2, CompareStr, RT::Int}, {"AnsiCompareText", 2, 2, AnsiCompareText, RT::Int},
+    {"SameText", 2, 2, SameText, RT::Bool}, {"AnsiSameText", 2, 2, AnsiSameText, RT::Bool}, {"SameStr", 2, 2, SameStr, RT::Bool},
     {"AnsiSameStr", 2, 2, SameStr, RT::Bool},
     {"StringOfChar", 2, 2, StringOfChar, RT::Str}, {"DupeString", 2, 2, DupeString, RT::Str},
     {"ReverseString", 1, 1, ReverseString, RT::Str}, {"AnsiReverseString", 1, 1, ReverseString, RT::Str},

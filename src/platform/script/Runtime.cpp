@@ -1,6 +1,7 @@
 // Run-time support: exception classes, objects, arrays, the built-in table and
 // the variant operators.
 #include "Runtime.h"
+#include "AnsiText.h"
 #include "ExprNodes.h"
 
 #include <cmath>
@@ -13,8 +14,12 @@ Runtime::Runtime() : hooks(DefaultHostHooks()) { stack.resize(1 << 16); }
 
 void Runtime::Write(const std::string& s)
 {
-    if (hooks.write) hooks.write(s);
-    else std::fwrite(s.data(), 1, s.size(), stdout);
+    if (hooks.write) {
+        hooks.write(s);
+        return;
+    }
+    const std::string out = Utf8FromAnsi(s);
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Libraries, names of the host and the event broker of one engine.
 #include "ScriptHost.h"
+#include "AnsiText.h"
 #include "Engine.h"
 #include "HostBridge.h"
 
@@ -341,7 +342,7 @@ void ScriptHost::CallProc(const QString& procName, QVariantList& args)
     try {
         engine_->Call(procName.toStdString(), vals);
     } catch (const ScriptFailure& f) {
-        throw ::Exception(QString::fromStdString(f.text));
+        throw ::Exception(FromAnsi(f.text));
     }
     for (size_t i = 0; i < r->params.size() && i < size_t(args.size()); ++i)
         if (r->params[i].byRef()) args[int(i)] = ToQVariant(vals[i]);

@@ -1,4 +1,5 @@
 #include "Scripter.h"
+#include "AnsiText.h"
 #include "HostBridge.h"
 
 #include "platform/rtti/PropAccess.h"
@@ -79,7 +80,7 @@ void TatPascalScripter::Execute()
     try {
         engine_->Run();
     } catch (const script::ScriptFailure& f) {
-        throw EScriptError(QString::fromStdString(f.text));
+        throw EScriptError(script::FromAnsi(f.text));
     }
 }
 
@@ -98,7 +99,7 @@ QVariant TatPascalScripter::CallRoutine(const QString& name, QVariantList& args)
     try {
         r = engine_->Call(name.toStdString(), vals);
     } catch (const script::ScriptFailure& f) {
-        throw EScriptError(QString::fromStdString(f.text));
+        throw EScriptError(script::FromAnsi(f.text));
     }
     for (int i = 0; i < args.size() && size_t(i) < vals.size(); ++i) args[i] = script::ToQVariant(vals[size_t(i)]);
     return script::ToQVariant(r);

@@ -1,4 +1,5 @@
 // Statements: loops, case, exception handling, string appends.
+#include "AnsiText.h"
 #include "StmtNodes.h"
 
 #include "platform/rtti/Exceptions.h"
@@ -168,7 +169,7 @@ Flow TryExceptStmt::exec(Ctx& c)
     } catch (ScriptError& e) {
         err = std::move(e);
     } catch (const ::Exception& e) {
-        err = FromHost(e.ClassName(), e.what());
+        err = FromHost(e.ClassName(), ToAnsi(e.Message()));
     } catch (const std::bad_alloc&) {
         err = FromHost("EOutOfMemory", "Out of memory");
     }

@@ -1,5 +1,6 @@
 // Scripts driving a real form: showing and hiding controls, focus, colours and
 // cursors by name, the application and screen objects, closing the form.
+#include "platform/script/AnsiText.h"
 #include "platform/controls/ControlScripts.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
@@ -41,7 +42,7 @@ protected:
         label_->SetParent(form_);
         scripter_ = new TatPascalFormScripter(form_);
         scripter_->SetName("atPascalFormScripter1");
-        scripter_->ScriptEngine().Hooks().write = [this](const std::string& s) { out_ += QString::fromStdString(s); };
+        scripter_->ScriptEngine().Hooks().write = [this](const std::string& s) { out_ += script::FromAnsi(s); };
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // walk over the rows with typed field values and date arithmetic, Locate,
 // editing through the default property, and database errors a script can
 // catch by their message.
+#include "platform/script/AnsiText.h"
 #include "DataTestUtil.h"
 
 #include "platform/data/DataScripts.h"
@@ -48,7 +49,7 @@ protected:
         query_->SetConnection(conn);
         scripter_ = new TatPascalFormScripter(form_.get());
         scripter_->SetName("atPascalFormScripter1");
-        scripter_->ScriptEngine().Hooks().write = [this](const std::string& s) { out_ += QString::fromStdString(s); };
+        scripter_->ScriptEngine().Hooks().write = [this](const std::string& s) { out_ += script::FromAnsi(s); };
     }
     void Run(const QString& src)
     {

@@ -359,3 +359,77 @@ TEST_F(ReportEngine, CompletionFillsTheRestOfThePageWithEmptyFrames)
     EXPECT_EQ(std::count_if(p.items.begin(), p.items.end(), [](const Primitive& x) { return x.kind == PrimitiveKind::Rectangle; }), 9);
     EXPECT_EQ(Texts(p), (QStringList{"1", "2", "3"}));
 }
+
+namespace {
+struct ProbeQuery : TZReadOnlyQuery {
+    using TZReadOnlyQuery::TZReadOnlyQuery;
+    size_t Held() const { return LoadedRowCount(); }
+};
+} // namespace
+
+TEST_F(ReportEngine, ADataSetTheReportOpensIsReadOneWayAndClosedAfter)
+{
+    Db db(600, 7);
+    TComponent owner(nullptr);
+    auto* q = new ProbeQuery(&owner);
+    q->SetName("qryItens");
+    q->SetConnection(db.conn.get());
+    q->SQL()->SetText("SELECT ID, GRUPO FROM ITENS ORDER BY ID");
+    size_t mostHeld = 0;
+    auto grouped = [q, &mostHeld](ReportDef& def) {
+        def.name = "RLReport1";
+        def.dataSet = q;
+        Section& g = AddSection(def, Section::Group, "RLGroup1");
+        g.groupFields = QStringList{"GRUPO"};
+        Band& d = AddBand(g, "Detalhe", BandKind::Detail, 10);
+        auto* id = Add<FieldItem>(d, "Id", {0, 0, 100, 8});
+        id->dataSet = q;
+        id->fieldName = "ID";
+        d.beforePrint = [q, &mostHeld] {
+            mostHeld = std::max(mostHeld, q->Held());
+            return true;
+        };
+        // The footer looks back at the group's last record.
+        auto* last = Add<FieldItem>(AddBand(g, "RodGrupo", BandKind::Footer, 10), "UltimoId", {0, 0, 100, 8});
+        last->dataSet = q;
+        last->fieldName = "ID";
+        last->templ = "fim #";
+    };
+    auto prepared = [&grouped, &mostHeld] {
+        mostHeld = 0;
+        ReportDef def;
+        grouped(def);
+        auto pages = Prepare(def);
+        QStringList t;
+        for (int i = 0; pages && i < pages->PageCount(); ++i) t << Texts(pages->PageAt(i));
+        return t;
+    };
+
+    const QStringList t = prepared();
+    EXPECT_EQ(t.count(), 600 + 86);  // every record, and a footer per group of 7 (the last one of 5)
+    EXPECT_EQ(t.mid(0, 8), (QStringList{"1", "2", "3", "4", "5", "6", "7", "fim 7"}));
+    EXPECT_EQ(t.last(), "fim 600");
+    EXPECT_LE(mostHeld, 3u);
+    EXPECT_FALSE(q->Active());
+    EXPECT_FALSE(q->IsUniDirectional());
+    q->Open();
+    q->Last();
+    q->First();  // both ways again
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), 1);
+
+    // Open already: read as it is and left open.
+    q->Next();
+    EXPECT_EQ(prepared(), t);
+    EXPECT_EQ(mostHeld, 600u);
+    EXPECT_TRUE(q->Active());
+    q->Close();
+
+    // A lookup field that searches it keeps it whole, and open as before.
+    auto* lookup = new TStringField(&owner);
+    lookup->SetLookupDataSet(q);
+    EXPECT_EQ(prepared(), t);
+    EXPECT_EQ(mostHeld, 600u);
+    ASSERT_TRUE(q->Active());
+    q->First();
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), 1);
+}

@@ -2,6 +2,7 @@
 // the report and prints it through the print dialog (page range, copies) into
 // a PDF file read back with poppler; without a printer, the message names the
 // report and nothing is printed.
+#include "platform/script/AnsiText.h"
 #include "ReportTestUtil.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Registration.h"
@@ -93,7 +94,7 @@ struct ReportPrint : ::testing::Test {
         page->SetTextProp("Página #/#");
         scripter = new TatPascalFormScripter(&form);
         scripter->SetName("atPascalFormScripter1");
-        scripter->ScriptEngine().Hooks().write = [this](const std::string& s) { written += QString::fromStdString(s); };
+        scripter->ScriptEngine().Hooks().write = [this](const std::string& s) { written += script::FromAnsi(s); };
     }
     void TearDown() override { PrintDialogRoutine = savedDialog; }
     void Run(const QString& src)

@@ -1,6 +1,7 @@
 // The engine's public entry: compile errors with line and column, run-time
 // errors with routine, line and column, calls by name with var parameters
 // written back, and the string and array semantics that appends rely on.
+#include "platform/script/AnsiText.h"
 #include "platform/script/Engine.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,40 @@ TEST(ScriptStop, RunawayRecursionIsAStackOverflowErrorNotACrash)
     EXPECT_EQ(f.className, "EStackOverflow");
     EXPECT_EQ(f.routine, "R");
     EXPECT_EQ(f.line, 3);
+}
+
+// Strings hold one byte a character in the Windows code page the forms'
+// scripts were written for, so routines that count, cut or index count
+// letters, also accented ones; the output hook gets that code page.
+TEST(ScriptStrings, CountCutAndIndexAccentedTextByLetter)
+{
+    struct Case {
+        const char* expr;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {"IntToStr(Length('ação'))", "4"},
+        {"Copy('Olá, Mundo', 1, 3)", "Olá"},
+        {"IntToStr(Pos('Mundo', 'Olá, Mundo'))", "6"},
+        {"IntToStr(Ord('ç'))", "231"},
+        {"Chr(227) + 'o'", "ão"},
+        {"#$E9 + #8364", "é€"},
+        {"'Ol' + 'á'[1]", "Olá"},
+        {"AnsiUpperCase('ação é')", "AÇÃO É"},
+        {"UpperCase('ação')", "AçãO"},
+        {"AnsiLowerCase('ÀÉÎÕÜ')", "àéîõü"},
+        {"ReverseString('Pão')", "oãP"},
+        {"IntToStr(AnsiCompareText('ÁRVORE', 'árvore'))", "0"},
+        {"Format('[%-5s]', ['Pão'])", "[Pão  ]"},
+        {"StringOfChar('ç', 3)", "ççç"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expr);
+        const std::string out = RunText(std::string("begin WriteLn(") + c.expr + "); end.");
+        EXPECT_EQ(script::FromAnsi(out), QString::fromUtf8(c.text) + u'\n');
+    }
+    // Changing a string in place keeps whole letters.
+    const std::string out = RunText("var s: string; begin s := 'Pão'; Delete(s, 2, 1); WriteLn(s); s := 'Pão';"
+                                    " Insert('-', s, 3); WriteLn(s); s[2] := 'ê'; WriteLn(s); end.");
+    EXPECT_EQ(script::FromAnsi(out), QStringLiteral("Po\nPã-o\nPê-o\n"));
 }

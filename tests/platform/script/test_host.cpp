@@ -296,3 +296,26 @@ TEST_F(HostTest, PausedScripterDoesNotRun)
     Run("begin WriteLn('x'); end.");
     EXPECT_EQ(out, "x\n");
 }
+
+TEST_F(HostTest, AccentedTextCrossesBothWaysAndCharactersTheCodePageLacksBecomeQuestionMarks)
+{
+    label->caption = QStringLiteral("Pão de Açúcar – €5");  // the dash and the euro are in the code page
+    button->caption = QStringLiteral("Łódź 😀");          // these letters are not
+    Run("uses TestLib;\n"
+        "var nome, sobrenome: string;\n"
+        "begin\n"
+        "  Label1.Caption := Copy(Label1.Caption, 1, 3) + ' ' + IntToStr(Length(Label1.Caption));\n"
+        "  Button1.Caption := Button1.Caption + '|';\n"
+        "  SplitName('José Conceição', nome, sobrenome);\n"
+        "  Label1.Caption := Label1.Caption + ' ' + sobrenome + ' ' + IntToStr(Length(nome));\n"
+        "end.");
+    EXPECT_EQ(label->caption, QStringLiteral("Pão 18 Conceição 4"));
+    EXPECT_EQ(button->caption, QStringLiteral("?ód? ?|"));
+    // A message raised by the script reaches the program as written.
+    try {
+        Run("begin\n  raise Exception.Create('Não há saldo');\nend.");
+        FAIL();
+    } catch (const EScriptError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("Não há saldo"))) << e.Message().toStdString();
+    }
+}

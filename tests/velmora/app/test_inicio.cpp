@@ -1,4 +1,5 @@
 // Start-up: creation order, splash progress, the splash's end and the program's end.
+#include "platform/script/AnsiText.h"
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/FormDados.h"
 #include "velmora/app/FormParametrosValores.h"
@@ -227,7 +228,7 @@ TEST(BibliotecasScript, TodasAsUnidadesDosFormulariosCompilamSemPedir)
     auto* scripter = new TatPascalFormScripter(&forma);
     scripter->SetName("atPascalFormScripter1");
     QString saida;
-    scripter->ScriptEngine().Hooks().write = [&saida](const std::string& s) { saida += QString::fromStdString(s); };
+    scripter->ScriptEngine().Hooks().write = [&saida](const std::string& s) { saida += script::FromAnsi(s); };
     scripter->SourceCode()->SetText(
         "uses DB, RLReport, ZAbstractRODataset, UErro, UPergunta, UInformacao, Forms, AppEvnts, ComStrs, DateUtils,\n"
         "  dbcgrids, DBCtrls, Grids, Buttons, Printers, VarUtils, DBClient, MidConst, Midas, ShellAPI, SysUtils,\n"

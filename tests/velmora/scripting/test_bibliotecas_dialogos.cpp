@@ -1,5 +1,6 @@
 // Scripts calling the program's dialogs: every routine, with and without a
 // uses clause, answered on the real windows by keys and clicks.
+#include "platform/script/AnsiText.h"
 #include "support/RealInput.h"
 #include "platform/script/Scripter.h"
 #include "velmora/app/Modal.h"
@@ -36,7 +37,7 @@ protected:
         forma = new TComponent(nullptr);
         forma->SetName(QStringLiteral("FormForma"));
         scripter = new TatPascalFormScripter(forma);
-        scripter->ScriptEngine().Hooks().write = [this](const std::string& s) { saida += QString::fromStdString(s); };
+        scripter->ScriptEngine().Hooks().write = [this](const std::string& s) { saida += script::FromAnsi(s); };
         modalAnterior = ExecutaModalRotina;
         somAnterior = SomMensagemRotina;
         SomMensagemRotina = [this] { ++beeps; };

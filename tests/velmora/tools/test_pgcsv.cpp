@@ -3,6 +3,7 @@
 // DefaultInt, record errors with and without a handler, stopping from a
 // progress event, missing files, values that hold the separator or the
 // delimiter, files as spreadsheets write them, and the script library.
+#include "platform/script/AnsiText.h"
 #include "platform/data/DataScripts.h"
 #include "platform/data/ZDataset.h"
 #include "platform/script/Scripter.h"
@@ -349,7 +350,7 @@ TEST_F(PgCSVTest, ScriptsCreateTheComponentAndAnswerItsEvents)
     auto* scripter = new TatPascalFormScripter(form_.get());
     scripter->SetName("atPascalFormScripter1");
     QString out;
-    scripter->ScriptEngine().Hooks().write = [&](const std::string& s) { out += QString::fromStdString(s); };
+    scripter->ScriptEngine().Hooks().write = [&](const std::string& s) { out += script::FromAnsi(s); };
     const QString arquivo = File();
     scripter->SourceCode()->SetText(QStringLiteral(
         "uses PgCSV;\n"

@@ -3,8 +3,10 @@
 #include "Engine.h"
 #include "Items.h"
 #include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 namespace report {
 
@@ -85,11 +87,53 @@ void Engine::CheckSection(Section& s)
     if (s.kind == Section::SubDetail) ctx_.dataSets.pop_back();
 }
 
+namespace {
+bool WalksAgain(const Section& s, const TDataSet* ds)
+{
+    if (s.kind == Section::SubDetail && s.dataSet == ds) return true;
+    for (const Node& n : s.children)
+        if (n.section && WalksAgain(*n.section, ds)) return true;
+    return false;
+}
+
+// Whether nothing but this report's own walk reads `ds`: no sub-detail goes
+// over it again and no lookup field of its owner's datasets searches it.
+bool OnlyWalkedOnce(const ReportDef& def, TDataSet* ds)
+{
+    if (dynamic_cast<TClientDataSet*>(ds) || WalksAgain(def, ds)) return false;
+    if (TComponent* owner = ds->Owner())
+        for (TComponent* c : owner->ComponentList())
+            if (auto* f = dynamic_cast<TField*>(c); f && f->LookupDataSet() == ds) return false;
+    return true;
+}
+} // namespace
+
 void Engine::Run()
 {
     TDataSet* ds = def_.dataSet;
+    // A dataset the report opens itself is read one way, keeping one row
+    // behind for a group's footers, and closed again when the report is
+    // done, as the report found it: memory stays flat however many rows.
+    bool oneWay = false;
+    auto restore = qScopeGuard([&] {
+        if (!oneWay) return;
+        try {
+            ds->Close();
+            ds->SetUniDirectional(false);
+            ds->SetRowsKeptBehind(0);
+        } catch (const std::exception&) {
+            // a close refused by the dataset's own handler leaves it as it is
+        }
+    });
     try {
-        if (ds && !ds->Active()) ds->Open();
+        if (ds && !ds->Active()) {
+            if (OnlyWalkedOnce(def_, ds)) {
+                ds->SetUniDirectional(true);
+                ds->SetRowsKeptBehind(1);
+                oneWay = true;
+            }
+            ds->Open();
+        }
     } catch (const Exception& e) {
         throw EReportError(QStringLiteral("%1: the data set %2 does not open: %3").arg(def_.name, ds->Name(), e.Message()));
     }

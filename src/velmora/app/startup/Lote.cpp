@@ -10,6 +10,7 @@
 #include "platform/data/ZConnection.h"
 #include "platform/report/Report.h"
 #include "platform/report/filters/SaveFilters.h"
+#include "platform/script/AnsiText.h"
 #include "platform/script/Runtime.h"
 #include "platform/script/Scripter.h"
 #include "velmora/app/ArquivoSeguro.h"
@@ -195,16 +196,16 @@ TAmbienteLote::TAmbienteLote(const OpcoesLote& opcoes) : opcoes_(opcoes), gancho
         }
         return opcoes_.Respostas.takeFirst();
     };
-    h.showMessage = [proxima](const std::string& t) { proxima(QString::fromStdString(t)); };
+    h.showMessage = [proxima](const std::string& t) { proxima(script::FromAnsi(t)); };
     h.messageDlg = [proxima](const std::string& t, int, int) {
-        const QString texto = QString::fromStdString(t);
+        const QString texto = script::FromAnsi(t);
         const QString r = proxima(texto);
         const int b = Botao(r);
         if (b < 0) throw Exception(QStringLiteral("resposta \"%1\" não é um botão (ok, cancel, yes, no...): %2").arg(r, UmaLinha(texto)));
         return b;
     };
     h.inputQuery = [proxima](const std::string& titulo, const std::string& prompt, std::string& valor) {
-        valor = proxima(QString::fromStdString(titulo) + QStringLiteral(": ") + QString::fromStdString(prompt)).toStdString();
+        valor = script::ToAnsi(proxima(script::FromAnsi(titulo) + QStringLiteral(": ") + script::FromAnsi(prompt)));
         return true;
     };
     h.poll = nullptr;

@@ -3,6 +3,7 @@
 // entry form shows the first order with its customer and items, the reports
 // prepare their pages, the chart reads its months and the script form says
 // what is wrong with what was typed.
+#include "platform/script/AnsiText.h"
 #include "../SessaoDesigner.h"
 #include "LoteTeste.h"
 
@@ -41,7 +42,7 @@ public:
         previewAnterior = report::PreviewRoutine;
         report::PreviewRoutine = [this](TRLReport*, std::shared_ptr<report::PageStorage> p) { paginas << p; };
         ganchosAnteriores = script::DefaultHostHooks();
-        script::DefaultHostHooks().showMessage = [this](const std::string& t) { mensagens << QString::fromStdString(t); };
+        script::DefaultHostHooks().showMessage = [this](const std::string& t) { mensagens << script::FromAnsi(t); };
         // The values file of the parameters is read from the current folder.
         pastaAntes = QDir::currentPath();
         QDir::setCurrent(pasta.path());
