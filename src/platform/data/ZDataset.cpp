@@ -584,24 +584,56 @@ void TZAbstractDataset::RemoveRow(const QVariant* values)
         throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was deleted").arg(ErrorPrefix()));
 }
 
+namespace {
+enum class Savepoint { Set, Undo, Release };
+// SQL Server names its savepoints its own way and has no release.
+QString SavepointSql(const QString& driver, Savepoint step)
+{
+    const bool odbc = driver == u"QODBC";
+    switch (step) {
+    case Savepoint::Set: return odbc ? QStringLiteral("SAVE TRANSACTION velmora_apply") : QStringLiteral("SAVEPOINT velmora_apply");
+    case Savepoint::Undo:
+        return odbc ? QStringLiteral("ROLLBACK TRANSACTION velmora_apply") : QStringLiteral("ROLLBACK TO SAVEPOINT velmora_apply");
+    default: return odbc ? QString() : QStringLiteral("RELEASE SAVEPOINT velmora_apply");
+    }
+}
+} // namespace
+
 void TZAbstractDataset::StartApplyUpdates()
 {
     if (!Connection()) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
-    applyTransaction_ = !Connection()->InTransaction();
-    if (applyTransaction_) Connection()->StartTransaction();
+    if (!Connection()->InTransaction()) {
+        Connection()->StartTransaction();
+        applyScope_ = ApplyScope::Transaction;
+    } else {
+        RunStatement(SavepointSql(Connection()->DriverName(), Savepoint::Set), {}, ErrorPrefix());
+        applyScope_ = ApplyScope::Savepoint;
+    }
 }
 
 void TZAbstractDataset::EndApplyUpdates(bool commit)
 {
-    if (applyTransaction_ && Connection()) {
+    const ApplyScope scope = applyScope_;
+    if (Connection() && scope == ApplyScope::Transaction) {
         if (commit) {
             Connection()->Commit();  // throws: still open, the caller rolls it back
-            applyTransaction_ = false;
+            applyScope_ = ApplyScope::None;
             return;
         }
-        applyTransaction_ = false;
+        applyScope_ = ApplyScope::None;
         if (Connection()->InTransaction()) Connection()->Rollback();
+    } else if (Connection() && scope == ApplyScope::Savepoint) {
+        const QString release = SavepointSql(Connection()->DriverName(), Savepoint::Release);
+        if (commit) {
+            if (!release.isEmpty()) RunStatement(release, {}, ErrorPrefix());  // throws: the caller undoes it
+            applyScope_ = ApplyScope::None;
+            return;
+        }
+        applyScope_ = ApplyScope::None;
+        RunStatement(SavepointSql(Connection()->DriverName(), Savepoint::Undo), {}, ErrorPrefix());
+        if (!release.isEmpty()) RunStatement(release, {}, ErrorPrefix());
     }
+    applyScope_ = ApplyScope::None;
     // The insert was prepared inside what failed: the next one starts afresh.
     if (!commit) InsertsPreparados().erase(this);
 }

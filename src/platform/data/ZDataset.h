@@ -126,8 +126,9 @@ public:
 protected:
     void WriteRow(const QVariant* old, QVariant* values) override;
     void RemoveRow(const QVariant* values) override;
-    // Cached updates are written in a transaction of their own, or in the
-    // connection's when one is open already (its owner commits or rolls it back).
+    // Cached updates are written in a transaction of their own or, when the
+    // connection has one open already, inside it under a savepoint: a failure
+    // undoes only what the apply wrote, and the transaction stays its owner's.
     void StartApplyUpdates() override;
     void EndApplyUpdates(bool commit) override;
 
@@ -136,7 +137,7 @@ private:
     void AppendWhere(QString& sql, QVariantList& binds, const std::vector<int>& keys, const QVariant* row) const;
     void RunUpdateObject(const QString& sql, const QVariant* old, const QVariant* values, const QString& what);
     TZUpdateSQL* updateObject_ = nullptr;
-    bool applyTransaction_ = false;
+    enum class ApplyScope { None, Transaction, Savepoint } applyScope_ = ApplyScope::None;
 };
 
 class TZQuery : public TZAbstractDataset {

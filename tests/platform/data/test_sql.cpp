@@ -526,6 +526,38 @@ TEST_P(Sql, FailedApplyLeavesTheDatabaseAsItWasAndTheChangesPending)
     EXPECT_EQ(Names("WHERE codigo = 20"), QStringList({"Duplicado"}));
 }
 
+TEST_P(Sql, ApplyInsideAnOpenTransactionUndoesOnlyItsOwnWrites)
+{
+    conn_->StartTransaction();
+    Insert(50, "Da transacao", 0, {});
+    TZQuery* q = Query("SELECT * FROM clientes ORDER BY codigo");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Ana Paula");
+    q->Post();
+    q->Append();
+    q->FieldByName("CODIGO")->SetAsInteger(2);  // refused: Bruno's key
+    q->FieldByName("NOME")->SetAsString("Duplicado");
+    q->Post();
+    EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+    // The apply's own update is undone; the transaction and its row stay.
+    EXPECT_TRUE(conn_->InTransaction());
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla", "Da transacao"}));
+    EXPECT_TRUE(q->UpdatesPending());
+
+    ASSERT_TRUE(q->Locate("NOME", {"Duplicado"}));
+    q->Edit();
+    q->FieldByName("CODIGO")->SetAsInteger(20);
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_TRUE(conn_->InTransaction());  // its owner decides
+    EXPECT_EQ(Names(), QStringList({"Ana Paula", "Bruno", "Carla", "Duplicado", "Da transacao"}));
+    conn_->Rollback();
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Sql, ::testing::Values("sqlite", "postgresql", "mariadb", "firebird"),
                          [](const auto& info) { return std::string(info.param); });
 
