@@ -558,6 +558,29 @@ TEST_P(Sql, ApplyInsideAnOpenTransactionUndoesOnlyItsOwnWrites)
     EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));
 }
 
+TEST_P(Sql, OneWayWalkKeepsTheRowsOfCachedChanges)
+{
+    Numera(40);
+    auto* q = new ProbeQuery(owner_.get());
+    q->SetConnection(conn_);
+    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    q->SetUniDirectional(true);
+    q->SetCachedUpdates(true);
+    q->Open();
+    while (!q->Eof()) {
+        if (q->FieldByName("CODIGO")->AsInteger() % 10 == 5) {
+            q->Edit();
+            q->FieldByName("NOME")->SetAsString("mudou " + q->FieldByName("CODIGO")->AsString());
+            q->Post();
+        }
+        q->Next();
+    }
+    EXPECT_EQ(q->Loaded(), 40u);  // nothing dropped while changes wait
+    EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList());
+    q->ApplyUpdates();
+    EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList({"mudou 5", "mudou 15", "mudou 25", "mudou 35"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Sql, ::testing::Values("sqlite", "postgresql", "mariadb", "firebird"),
                          [](const auto& info) { return std::string(info.param); });
 
