@@ -126,12 +126,13 @@ public:
     const QString& LookupResultField() const { return lookupResultField_; }
     void SetLookupResultField(const QString& s) { lookupResultField_ = s; }
 
-    // Values. A null value is an invalid QVariant.
-    QVariant Value() const;
+    // Values. A null value is an invalid QVariant. The value read stays
+    // valid until the dataset moves, changes the record or reads the field again.
+    const QVariant& Value() const;
     void SetValue(const QVariant& v);
     bool IsNull() const
     {
-        const QVariant v = Value();
+        const QVariant& v = Value();
         return !v.isValid() || v.isNull();
     }
     void Clear() { SetValue(QVariant()); }
@@ -194,6 +195,7 @@ private:
     TDataSet* lookupDataSet_ = nullptr;
     QString keyFields_, lookupKeyFields_, lookupResultField_;
     bool defaultField_ = false;  // made by the dataset on open, freed on close
+    mutable QVariant computed_;  // the last value read that the dataset does not hold (a lookup)
 };
 
 #define VELMORA_FIELD_CLASS(Cls)            \
@@ -493,6 +495,7 @@ private:
     void DropFront(size_t n);  // forgets the first `n` rows held
     void CheckCanGoTo(size_t pos) const;
     bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
+    friend class TField;
     // Where the dataset holds the field's value now; nullptr for a value it
     // computes (a lookup) and for no value at all.
     const QVariant* FieldValueRef(const TField* f) const
@@ -564,7 +567,13 @@ private:
     std::vector<CachedChange> cache_;
 };
 
-inline QVariant TField::Value() const { return dataSet_ ? dataSet_->GetFieldValue(this) : QVariant(); }
+inline const QVariant& TField::Value() const
+{
+    if (dataSet_)
+        if (const QVariant* v = dataSet_->FieldValueRef(this)) return *v;
+    computed_ = dataSet_ ? dataSet_->GetFieldValue(this) : QVariant();
+    return computed_;
+}
 
 // ----- data sources and links -------------------------------------------------------------
 

@@ -380,7 +380,8 @@ bool TDataSet::Matches(const QVariant* row)
             TField* m = master->FindField(mf[i]);
             int col = fieldDefs_->IndexOf(lf[i]);
             if (!m || col < 0) return false;
-            QVariant a = m->Value(), b = row[col];
+            const QVariant& a = m->Value();
+            const QVariant& b = row[col];
             bool ok;
             if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull() || data::CompareValues(a, b, false, &ok) != 0 || !ok)
                 return false;

@@ -428,7 +428,9 @@ TEST(EngineModel, RowsMatchAPlainListThroughEditsInsertsAndDeletes)
                 if (pos >= model.size() && pos > 0) --pos;
             }
             ASSERT_EQ(ds->RecordCount(), int(model.size())) << "step " << step;
-            if (!model.empty()) ASSERT_EQ(nome->AsString(), model[pos]) << "step " << step;
+            if (!model.empty()) {
+                ASSERT_EQ(nome->AsString(), model[pos]) << "step " << step;
+            }
         }
         QStringList expected;
         for (const QString& n : model) expected << n;
