@@ -2,8 +2,9 @@
 // engine, side by side with a raw forward-only QSqlQuery loop over the same
 // table: on SQLite (a file under the build tree) and on a PostgreSQL server
 // started for the run. Prints the time of the first row, the walk times and
-// their ratio, and the heap bytes per row the dataset holds against a plain
-// copy of the values.
+// their ratio, the time of keeping a plain copy of the rows (the floor for any
+// dataset that keeps them), and the heap bytes per row the dataset holds
+// against that copy.
 #include "../support/BenchTiming.h"
 #include "DbServers.h"
 #include "platform/data/ZDataset.h"
@@ -76,7 +77,7 @@ void Run(const char* name, const dbtest::Backend& b)
     const QString sql = QStringLiteral("SELECT id, nome, qtd, preco, dia, obs FROM linhas");
     std::vector<double> raw, ours;
     size_t rawBytes = 0, ourBytes = 0;
-    double firstRow = 0;
+    double firstRow = 0, copyMs = 0;
     long long check = 0;
     for (int run = 0; run < 3; ++run) {
         raw.push_back(bench::Millis([&] {
@@ -103,23 +104,28 @@ void Run(const char* name, const dbtest::Backend& b)
     }
     {
         // A plain copy of every value, the least a cache of the rows can hold.
+        // Timed too: what keeping the rows costs before any dataset work.
         size_t before = HeapInUse();
         std::vector<std::vector<QVariant>> copy;
-        copy.reserve(Rows);
-        QSqlQuery q(c->SqlDatabase());
-        q.setForwardOnly(true);
-        q.exec(sql);
-        while (q.next()) {
-            std::vector<QVariant> row(6);
-            for (int i = 0; i < 6; ++i) row[size_t(i)] = q.value(i);
-            copy.push_back(std::move(row));
-        }
+        copyMs = bench::Millis([&] {
+            copy.reserve(Rows);
+            QSqlQuery q(c->SqlDatabase());
+            q.setForwardOnly(true);
+            q.exec(sql);
+            while (q.next()) {
+                std::vector<QVariant> row(6);
+                for (int i = 0; i < 6; ++i) row[size_t(i)] = q.value(i);
+                copy.push_back(std::move(row));
+            }
+        });
         rawBytes = HeapInUse() - before;
     }
     double r = bench::Median(raw), o = bench::Median(ours);
     std::printf("%s, %d rows x 6 columns: open (first row) %.1f ms; walk: raw QSqlQuery %.0f ms, dataset %.0f ms, "
                 "ratio %.2f\n",
                 name, Rows, firstRow, r, o, o / r);
+    std::printf("%s reference: the same rows kept as a plain copy of the values %.0f ms, ratio %.2f\n", name, copyMs,
+                copyMs / r);
     std::printf("%s memory per row: dataset %.0f bytes, plain copy of the values %.0f bytes, ratio %.2f (check %lld)\n",
                 name, double(ourBytes) / Rows, double(rawBytes) / Rows, double(ourBytes) / double(rawBytes), check);
     c->Free();

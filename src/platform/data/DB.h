@@ -126,10 +126,15 @@ public:
     const QString& LookupResultField() const { return lookupResultField_; }
     void SetLookupResultField(const QString& s) { lookupResultField_ = s; }
 
-    // Values. A null value is an invalid QVariant.
-    QVariant Value() const;
+    // Values. A null value is an invalid QVariant. The value read stays
+    // valid until the dataset moves, changes the record or reads the field again.
+    const QVariant& Value() const;
     void SetValue(const QVariant& v);
-    bool IsNull() const { return !Value().isValid() || Value().isNull(); }
+    bool IsNull() const
+    {
+        const QVariant& v = Value();
+        return !v.isValid() || v.isNull();
+    }
     void Clear() { SetValue(QVariant()); }
     QString AsString() const;
     void SetAsString(const QString& s);
@@ -190,6 +195,7 @@ private:
     TDataSet* lookupDataSet_ = nullptr;
     QString keyFields_, lookupKeyFields_, lookupResultField_;
     bool defaultField_ = false;  // made by the dataset on open, freed on close
+    mutable QVariant computed_;  // the last value read that the dataset does not hold (a lookup)
 };
 
 #define VELMORA_FIELD_CLASS(Cls)            \
@@ -332,6 +338,21 @@ public:
     // A modified record in edit or insert state, or cached changes not yet applied.
     virtual bool UpdatesPending() const;
     virtual bool CanModify() const { return !readOnly_; }
+    // Cached updates: while on, posted edits, inserts and deletes stay in the
+    // dataset, shown as posted, and nothing reaches the source until
+    // ApplyUpdates writes them all. Turning them off puts back the rows of
+    // the changes still waiting. A one-way dataset keeps the rows it reads
+    // while they are on.
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool c);
+    // Writes every waiting change, in the order the rows were first changed,
+    // as one unit: a failure undoes what was written, keeps every change
+    // waiting and raises with the source's message.
+    void ApplyUpdates();
+    // Forgets the waiting changes as if they were written.
+    void CommitUpdates();
+    // Puts the changed, inserted and deleted rows back as they were read.
+    void CancelUpdates();
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool r) { readOnly_ = r; }
     // One way: the rows behind the current one are dropped as the dataset
@@ -386,7 +407,11 @@ public:
     void Notification(TComponent* c, TOperation op) override;
 
     // Engine entry points for fields, sources and links.
-    QVariant GetFieldValue(const TField* f) const;
+    QVariant GetFieldValue(const TField* f) const
+    {
+        const QVariant* v = FieldValueRef(f);
+        return v ? *v : FieldValueSlow(f);
+    }
     void SetFieldValue(TField* f, const QVariant& v);
     void AttachField(TField* f);
     void DetachField(TField* f);
@@ -414,16 +439,44 @@ protected:
     QString DescribeSelf() const;
     // Row storage, for datasets that keep their rows themselves (client datasets).
     size_t LoadedRowCount() const { return rows_.size(); }
-    const QVariant* LoadedRow(size_t i) const { return rows_[i].get(); }
-    void AppendLoadedRow(std::unique_ptr<QVariant[]> row) { rows_.push_back(std::move(row)); }
+    const QVariant* LoadedRow(size_t i) const { return rows_[i]; }
+    // Takes a row of FieldDefs()->Count() values, read by OpenSource.
+    void AppendLoadedRow(std::unique_ptr<QVariant[]> row);
     void FetchAll();
     int RowWidth() const { return width_; }
     void DoEvent(const MethodRef& m);
+    // Around the writes of ApplyUpdates: a database dataset runs them in one
+    // transaction, committed by EndApplyUpdates(true), rolled back by
+    // EndApplyUpdates(false). A failed commit throws.
+    virtual void StartApplyUpdates() {}
+    virtual void EndApplyUpdates(bool commit) { (void)commit; }
 
 private:
     friend class TFieldDefs;
     friend class data::MasterLink;
     using Row = std::unique_ptr<QVariant[]>;
+    // One step of the cached-updates log, undone in reverse order by CancelUpdates.
+    struct CachedChange {
+        enum Kind : uint8_t { Modified, Inserted, Deleted } kind;
+        QVariant* row;  // the row changed; a deleted one keeps its slot until the log goes
+        Row kept;       // Modified: the values before the edit
+        size_t at;      // Inserted, Deleted: the row's index in rows_
+    };
+    // What a row's changes amount to, for ApplyUpdates.
+    struct NetChange {
+        QVariant* row;
+        const QVariant* original;  // the values as read; nullptr for an inserted row
+        bool inserted, deleted;
+    };
+    std::vector<NetChange> NetChanges() const;
+    void LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at);
+    void ForgetUpdates();  // the log goes; the deleted rows it kept are freed
+    // Row storage: rows are slots of width_ values carved from blocks, so a
+    // row costs no allocation of its own; a freed slot (a deleted row, a row a
+    // one-way walk passed) is cleared and taken by the next row.
+    QVariant* NewRow();
+    void FreeRow(QVariant* row);
+    void ReleaseRows();  // every row and block goes
     bool FetchOne();
     bool Matches(const QVariant* row);
     bool MatchesPosted(const QVariant* row);
@@ -442,7 +495,27 @@ private:
     void DropFront(size_t n);  // forgets the first `n` rows held
     void CheckCanGoTo(size_t pos) const;
     bool EnsureVisible(size_t pos);  // fetches until pos is visible or the source ends
-    QVariant* CurrentRow() const;
+    friend class TField;
+    // Where the dataset holds the field's value now; nullptr for a value it
+    // computes (a lookup) and for no value at all.
+    const QVariant* FieldValueRef(const TField* f) const
+    {
+        if (state_ == dsInactive) return nullptr;
+        if (f->fieldNo_ >= 0) {
+            if (rowOverride_) return rowOverride_ + f->fieldNo_;
+            if (state_ == dsEdit || state_ == dsInsert) return editBuf_.data() + f->fieldNo_;
+            const QVariant* row = CurrentRow();
+            return row ? row + f->fieldNo_ : nullptr;
+        }
+        if (f->calcSlot_ >= 0) return calcValues_.data() + f->calcSlot_;
+        return nullptr;
+    }
+    QVariant FieldValueSlow(const TField* f) const;  // lookups and no value
+    QVariant* CurrentRow() const
+    {
+        if (state_ == dsInactive || pos_ >= VisibleCount() || pos_ < FirstKept()) return nullptr;
+        return rows_[RowIndex(pos_)];
+    }
     void DoOpen();
     void DoClose();
     void BindFields();
@@ -460,7 +533,10 @@ private:
     TDataSetState state_ = dsInactive;
     std::unique_ptr<TFieldDefs> fieldDefs_;
     TFields fields_;
-    std::vector<Row> rows_;
+    std::vector<QVariant*> rows_;  // the rows read and posted, in order; slots of blocks_
+    std::vector<Row> blocks_;
+    size_t blockSlots_ = 0, blockUsed_ = 0;  // the last block's size and slots handed out, in rows
+    std::vector<QVariant*> freeRows_;
     std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
     bool uniDirectional_ = false;
     size_t keptBehind_ = 0;
@@ -487,7 +563,17 @@ private:
     std::unique_ptr<data::MasterLink> masterLink_;
     QString masterFields_, linkedFields_;
     bool openAfterLoad_ = false;
+    bool cachedUpdates_ = false;
+    std::vector<CachedChange> cache_;
 };
+
+inline const QVariant& TField::Value() const
+{
+    if (dataSet_)
+        if (const QVariant* v = dataSet_->FieldValueRef(this)) return *v;
+    computed_ = dataSet_ ? dataSet_->GetFieldValue(this) : QVariant();
+    return computed_;
+}
 
 // ----- data sources and links -------------------------------------------------------------
 

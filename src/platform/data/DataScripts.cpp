@@ -149,6 +149,10 @@ void DefineDataSet(ClassDefiner& d)
     simple("CheckBrowseMode", &TDataSet::CheckBrowseMode);
     simple("DisableControls", &TDataSet::DisableControls);
     simple("EnableControls", &TDataSet::EnableControls);
+    simple("ApplyUpdates", &TDataSet::ApplyUpdates);
+    simple("CommitUpdates", &TDataSet::CommitUpdates);
+    simple("CancelUpdates", &TDataSet::CancelUpdates);
+    d.DefineProp("UpdatesPending", 0, [](MethodCall& m) { m.SetResult(Self<TDataSet>(m)->UpdatesPending()); }, nullptr);
     d.DefineMethod("MoveBy", 1, ResultKind::Integer, [](MethodCall& m) { m.SetResult(Self<TDataSet>(m)->MoveBy(m.Arg(0).toInt())); });
     d.DefineMethod("IsEmpty", 0, ResultKind::Boolean, [](MethodCall& m) { m.SetResult(Self<TDataSet>(m)->IsEmpty()); });
     d.DefineMethod("FieldByName", 1, ResultKind::Object,

@@ -119,7 +119,7 @@ void TDataSet::DoOpen()
         EnsureVisible(0);
     } catch (...) {
         state_ = dsInactive;
-        rows_.clear();
+        ReleaseRows();
         rowBase_ = 0;
         view_.reset();
         filterExpr_.reset();
@@ -142,8 +142,8 @@ void TDataSet::DoClose()
     BeforeCloseData();
     state_ = dsInactive;
     modified_ = false;
-    rows_.clear();
-    rows_.shrink_to_fit();
+    cache_.clear();
+    ReleaseRows();
     rowBase_ = 0;
     view_.reset();
     editBuf_.clear();
@@ -285,25 +285,72 @@ void TDataSet::GetFieldNames(TStrings* list)
 
 // ----- rows and the visible view ------------------------------------------------------------
 
+QVariant* TDataSet::NewRow()
+{
+    const size_t width = size_t(std::max(width_, 1));
+    if (!freeRows_.empty()) {
+        QVariant* row = freeRows_.back();
+        freeRows_.pop_back();
+        return row;
+    }
+    if (blocks_.empty() || blockUsed_ == blockSlots_) {
+        // Blocks grow from a few rows to about 64 KB, so small datasets stay small.
+        const size_t largest = std::max<size_t>(8, 65536 / (width * sizeof(QVariant)));
+        const size_t count = blocks_.empty() ? 8 : std::min(blockSlots_ * 2, largest);
+        blocks_.emplace_back(new QVariant[count * width]);
+        blockSlots_ = count;
+        blockUsed_ = 0;
+    }
+    return blocks_.back().get() + width * blockUsed_++;
+}
+
+void TDataSet::FreeRow(QVariant* row)
+{
+    const int width = std::max(width_, 1);
+    for (int i = 0; i < width; ++i) row[i] = QVariant();
+    freeRows_.push_back(row);
+}
+
+void TDataSet::ReleaseRows()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    freeRows_.clear();
+    freeRows_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blockSlots_ = blockUsed_ = 0;
+}
+
+void TDataSet::AppendLoadedRow(std::unique_ptr<QVariant[]> values)
+{
+    width_ = fieldDefs_->Count();  // the definitions are read before the rows
+    QVariant* row = NewRow();
+    std::move(values.get(), values.get() + width_, row);
+    rows_.push_back(row);
+}
+
 bool TDataSet::FetchOne()
 {
     if (sourceDone_) return false;
-    Row row(new QVariant[size_t(std::max(width_, 1))]);
+    QVariant* row = NewRow();
     bool got;
     try {
-        got = FetchRow(row.get());
+        got = FetchRow(row);
     } catch (...) {
+        FreeRow(row);
         sourceDone_ = true;
         throw;
     }
     if (!got) {
+        FreeRow(row);
         sourceDone_ = true;
         CloseSource();
         return false;
     }
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
     // A row whose filter value cannot be computed stays hidden; the error goes on.
-    if (view_ && Matches(rows_.back().get())) view_->push_back(uint32_t(rows_.size() - 1));
+    if (view_ && Matches(row)) view_->push_back(uint32_t(rows_.size() - 1));
     return true;
 }
 
@@ -333,7 +380,8 @@ bool TDataSet::Matches(const QVariant* row)
             TField* m = master->FindField(mf[i]);
             int col = fieldDefs_->IndexOf(lf[i]);
             if (!m || col < 0) return false;
-            QVariant a = m->Value(), b = row[col];
+            const QVariant& a = m->Value();
+            const QVariant& b = row[col];
             bool ok;
             if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull() || data::CompareValues(a, b, false, &ok) != 0 || !ok)
                 return false;
@@ -364,12 +412,14 @@ void TDataSet::CheckCanGoTo(size_t pos) const
 
 void TDataSet::DropPassedRows()
 {
-    if (!uniDirectional_ || view_ || state_ != dsBrowse || pos_ <= rowBase_ + keptBehind_) return;
+    // Rows with cached changes stay until they are applied or cancelled.
+    if (!uniDirectional_ || view_ || cachedUpdates_ || state_ != dsBrowse || pos_ <= rowBase_ + keptBehind_) return;
     DropFront(std::min(pos_ - rowBase_ - keptBehind_, rows_.size()));
 }
 
 void TDataSet::DropFront(size_t n)
 {
+    for (size_t i = 0; i < n; ++i) FreeRow(rows_[i]);
     rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n));
     rowBase_ += n;
 }
@@ -383,15 +433,10 @@ void TDataSet::RebuildView()
     if (!filterExpr_ && !linked) { view_.reset(); return; }
     auto view = std::make_unique<std::vector<uint32_t>>();
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (Matches(rows_[i].get())) view->push_back(uint32_t(i));
+        if (Matches(rows_[i])) view->push_back(uint32_t(i));
     view_ = std::move(view);  // only a complete view replaces the old one
 }
 
-QVariant* TDataSet::CurrentRow() const
-{
-    if (!Active() || pos_ >= VisibleCount() || pos_ < FirstKept()) return nullptr;
-    return rows_[RowIndex(pos_)].get();
-}
 
 std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& text)
 {
@@ -623,7 +668,7 @@ bool TDataSet::BookmarkValid(TBookmark b) const
 {
     if (!b || !Active()) return false;
     for (size_t i = FirstKept(); i < VisibleCount(); ++i)
-        if (rows_[RowIndex(i)].get() == b) return true;
+        if (rows_[RowIndex(i)] == b) return true;
     return false;
 }
 
@@ -632,7 +677,7 @@ void TDataSet::GotoBookmark(TBookmark b)
     CheckBrowseMode();
     CheckActive();
     for (size_t i = FirstKept(); i < VisibleCount(); ++i)
-        if (rows_[RowIndex(i)].get() == b) {
+        if (rows_[RowIndex(i)] == b) {
             DoEvent(BeforeScroll);
             Scrolled(i, false, false);
             return;
@@ -670,7 +715,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariantList& values, TLoc
     CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return false;
-        const QVariant* row = rows_[RowIndex(i)].get();
+        const QVariant* row = rows_[RowIndex(i)];
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k)
             all = SameValue(row[cols[k]], values[int(k)], options.Contains(loCaseInsensitive), options.Contains(loPartialKey));
@@ -692,7 +737,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& values, 
     CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return {};
-        const QVariant* row = rows_[RowIndex(i)].get();
+        const QVariant* row = rows_[RowIndex(i)];
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k) all = SameValue(row[cols[k]], values[int(k)], false, false);
         if (all) return row[result];
@@ -716,7 +761,7 @@ QVariant TDataSet::FieldValueAt(int recNo, TField* f)
     const size_t p = size_t(recNo - 1);
     if (p == pos_ && state_ != dsInsert) return f->Value();
     if (p < FirstKept()) return {};
-    const QVariant* row = rows_[RowIndex(p)].get();
+    const QVariant* row = rows_[RowIndex(p)];
     if (f->fieldNo_ >= 0) return row[f->fieldNo_];
     rowCalcFor_ = nullptr;
     try {

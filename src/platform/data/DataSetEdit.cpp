@@ -6,6 +6,8 @@
 
 #include "platform/rtti/PropAccess.h"
 
+#include <unordered_map>
+
 // ----- field definitions ---------------------------------------------------------------------
 
 TFieldDefs::TFieldDefs(TDataSet* dataSet) : TCollection(TFieldDef::StaticClass(), dataSet), dataSet_(dataSet) {}
@@ -42,7 +44,7 @@ void TFieldDefs::Update()
 
 // ----- field values ----------------------------------------------------------------------------
 
-QVariant TDataSet::GetFieldValue(const TField* f) const
+QVariant TDataSet::FieldValueSlow(const TField* f) const
 {
     if (!Active()) return {};
     if (f->fieldNo_ >= 0) {
@@ -107,7 +109,144 @@ void TDataSet::CalculateFields()
 
 // ----- editing ----------------------------------------------------------------------------------
 
-bool TDataSet::UpdatesPending() const { return (state_ == dsEdit || state_ == dsInsert) && modified_; }
+bool TDataSet::UpdatesPending() const
+{
+    if ((state_ == dsEdit || state_ == dsInsert) && modified_) return true;
+    return !cache_.empty() && !NetChanges().empty();
+}
+
+// ----- cached updates ---------------------------------------------------------------------------
+
+void TDataSet::LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at)
+{
+    cache_.push_back(CachedChange{kind, row, std::move(kept), at});
+}
+
+void TDataSet::ForgetUpdates()
+{
+    for (const CachedChange& c : cache_)
+        if (c.kind == CachedChange::Deleted) FreeRow(c.row);
+    cache_.clear();
+}
+
+std::vector<TDataSet::NetChange> TDataSet::NetChanges() const
+{
+    std::vector<NetChange> out;
+    if (cache_.empty()) return out;
+    std::unordered_map<const QVariant*, size_t> index;
+    for (const CachedChange& c : cache_) {
+        auto [it, fresh] = index.try_emplace(c.row, out.size());
+        if (fresh) {
+            // The first change of a row tells what it was: read (its values before
+            // the edit, or the deleted row untouched) or inserted.
+            const QVariant* original = c.kind == CachedChange::Modified ? c.kept.get()
+                                     : c.kind == CachedChange::Deleted  ? c.row
+                                                                        : nullptr;
+            out.push_back(NetChange{c.row, original, c.kind == CachedChange::Inserted, false});
+        }
+        if (c.kind == CachedChange::Deleted) out[it->second].deleted = true;
+    }
+    // A row inserted and deleted again never reaches the source.
+    out.erase(std::remove_if(out.begin(), out.end(), [](const NetChange& n) { return n.inserted && n.deleted; }), out.end());
+    return out;
+}
+
+void TDataSet::SetCachedUpdates(bool c)
+{
+    if (c == cachedUpdates_) return;
+    if (!c) CancelUpdates();
+    cachedUpdates_ = c;
+}
+
+void TDataSet::ApplyUpdates()
+{
+    if (!Active()) return;
+    CheckBrowseMode();
+    const std::vector<NetChange> changes = NetChanges();
+    if (changes.empty()) {
+        ForgetUpdates();
+        return;
+    }
+    // An insert takes the keys the source generates; a failed apply takes them back.
+    std::vector<std::pair<QVariant*, std::vector<QVariant>>> inserted;
+    for (const NetChange& c : changes)
+        if (c.inserted) inserted.emplace_back(c.row, std::vector<QVariant>(c.row, c.row + width_));
+    StartApplyUpdates();
+    try {
+        for (const NetChange& c : changes) {
+            if (c.inserted) WriteRow(nullptr, c.row);
+            else if (c.deleted) RemoveRow(c.original);
+            else WriteRow(c.original, c.row);
+        }
+        EndApplyUpdates(true);
+    } catch (...) {
+        for (auto& [row, values] : inserted) std::copy(values.begin(), values.end(), row);
+        try {
+            EndApplyUpdates(false);
+        } catch (...) {
+        }
+        throw;
+    }
+    ForgetUpdates();
+    CalculateFields();
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::CommitUpdates() { ForgetUpdates(); }
+
+void TDataSet::CancelUpdates()
+{
+    if (cache_.empty()) return;
+    if (!Active()) {
+        cache_.clear();
+        return;
+    }
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    const QVariant* current = CurrentRow();
+    // Undone last first, each step finds the rows as it left them.
+    for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
+        switch (it->kind) {
+        case CachedChange::Modified:
+            std::copy(it->kept.get(), it->kept.get() + width_, it->row);
+            break;
+        case CachedChange::Inserted: {
+            size_t at = it->at;
+            if (at >= rows_.size() || rows_[at] != it->row) {
+                at = 0;
+                while (at < rows_.size() && rows_[at] != it->row) ++at;
+            }
+            if (at < rows_.size()) {
+                rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+                FreeRow(it->row);
+            }
+            break;
+        }
+        case CachedChange::Deleted:
+            rows_.insert(rows_.begin() + std::ptrdiff_t(std::min(it->at, rows_.size())), it->row);
+            break;
+        }
+    }
+    cache_.clear();
+    if (view_) {
+        auto view = std::make_unique<std::vector<uint32_t>>();
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (MatchesPosted(rows_[i])) view->push_back(uint32_t(i));
+        view_ = std::move(view);
+    }
+    // The record stays on its row; an inserted row that went takes it to its neighbour.
+    const size_t n = VisibleCount();
+    size_t target = std::min(pos_, n ? n - 1 : 0);
+    for (size_t i = FirstKept(); i < n; ++i)
+        if (rows_[RowIndex(i)] == current) {
+            target = i;
+            break;
+        }
+    pos_ = std::max(target, FirstKept());
+    bof_ = n == 0;
+    eof_ = n == 0;
+    CalculateFields();
+    DataEvent(deDataSetChange);
+}
 
 void TDataSet::CheckCanModify() const
 {
@@ -183,7 +322,7 @@ void TDataSet::Append()
             sourceDone_ = true;
             CloseSource();
         }
-        if (rows_.size() > 1) DropFront(rows_.size() - 1);
+        if (rows_.size() > 1 && !cachedUpdates_) DropFront(rows_.size() - 1);
     } else {
         FetchAll();
     }
@@ -225,19 +364,24 @@ void TDataSet::Post()
         }
     if (state_ == dsEdit) {
         QVariant* row = CurrentRow();
-        if (modified_) WriteRow(row, editBuf_.data());  // throws: the edit stays open
+        if (modified_ && cachedUpdates_) {
+            Row before(new QVariant[size_t(std::max(width_, 1))]);
+            std::copy(row, row + width_, before.get());
+            LogChange(CachedChange::Modified, row, std::move(before), 0);
+        } else if (modified_) WriteRow(row, editBuf_.data());  // throws: the edit stays open
         std::copy(editBuf_.begin(), editBuf_.end(), row);
         if (view_ && !MatchesPosted(row)) {
             view_->erase(view_->begin() + std::ptrdiff_t(pos_));
             if (pos_ >= view_->size() && pos_ > 0) --pos_;
         }
     } else {
-        Row row(new QVariant[size_t(std::max(width_, 1))]);
-        WriteRow(nullptr, editBuf_.data());
-        std::copy(editBuf_.begin(), editBuf_.end(), row.get());
+        if (!cachedUpdates_) WriteRow(nullptr, editBuf_.data());
+        QVariant* row = NewRow();
+        std::copy(editBuf_.begin(), editBuf_.end(), row);
         size_t at = std::min(insertAt_, rows_.size());
-        bool visible = !view_ || MatchesPosted(row.get());
-        rows_.insert(rows_.begin() + std::ptrdiff_t(at), std::move(row));
+        bool visible = !view_ || MatchesPosted(row);
+        if (cachedUpdates_) LogChange(CachedChange::Inserted, row, nullptr, at);
+        rows_.insert(rows_.begin() + std::ptrdiff_t(at), row);
         if (view_) {
             size_t vpos = view_->size();
             for (size_t i = 0; i < view_->size(); ++i) {
@@ -289,9 +433,11 @@ void TDataSet::Delete()
     if (!row) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(DescribeSelf()));
     DoEvent(BeforeDelete);
     DoEvent(BeforeScroll);
-    RemoveRow(row);  // throws: nothing changes
     size_t at = RowIndex(pos_);
+    if (cachedUpdates_) LogChange(CachedChange::Deleted, row, nullptr, at);  // kept for a cancel
+    else RemoveRow(row);  // throws: nothing changes
     rows_.erase(rows_.begin() + std::ptrdiff_t(at));
+    if (!cachedUpdates_) FreeRow(row);
     if (view_) {
         view_->erase(view_->begin() + std::ptrdiff_t(pos_));
         for (uint32_t& i : *view_)
@@ -335,6 +481,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
         changedWhileDisabled_ = true;
         return;
     }
+    if (sources_.empty()) return;
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) s->DataEvent(event, field);
 }
 

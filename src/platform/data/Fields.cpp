@@ -193,7 +193,6 @@ void TField::Notification(TComponent* c, TOperation op)
     if (op == opRemove && c == lookupDataSet_) lookupDataSet_ = nullptr;
 }
 
-QVariant TField::Value() const { return dataSet_ ? dataSet_->GetFieldValue(this) : QVariant(); }
 void TField::SetValue(const QVariant& v)
 {
     if (!dataSet_) throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
@@ -301,7 +300,7 @@ void TField::SetAsString(const QString& s)
 }
 int TField::AsInteger() const
 {
-    QVariant v = Value();
+    const QVariant& v = Value();
     if (v.typeId() == QMetaType::QString) return Convert(v).toInt();
     // Floats round half to even, as Pascal's Round does.
     if (v.typeId() == QMetaType::Double) return int(std::nearbyint(v.toDouble()));
@@ -310,12 +309,12 @@ int TField::AsInteger() const
 qint64 TField::AsLargeInt() const { return Value().toLongLong(); }
 double TField::AsFloat() const
 {
-    QVariant v = Value();
+    const QVariant& v = Value();
     return v.typeId() == QMetaType::QString && !v.toString().isEmpty() ? v.toString().toDouble() : v.toDouble();
 }
 bool TField::AsBoolean() const
 {
-    QVariant v = Value();
+    const QVariant& v = Value();
     if (v.typeId() == QMetaType::QString) {
         QString u = v.toString().trimmed().toUpper();
         return !u.isEmpty() && QStringLiteral("TRUE").startsWith(u);
@@ -324,7 +323,7 @@ bool TField::AsBoolean() const
 }
 QDateTime TField::AsDateTime() const
 {
-    QVariant v = Value();
+    const QVariant& v = Value();
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
     if (v.typeId() == QMetaType::QTime) return QDateTime(QDate(1899, 12, 30), v.toTime());
     return v.toDateTime();

@@ -57,9 +57,39 @@ QDateTime ToDateTime(const QVariant& v, bool* ok)
 
 } // namespace
 
+namespace {
+// Numbers as they are stored, read without QVariant's conversions: false for other types.
+bool DirectNumber(const QVariant& v, qint64* i, double* d, bool* isDouble)
+{
+    const void* p = v.constData();
+    *isDouble = false;
+    switch (v.typeId()) {
+    case QMetaType::Int: *i = *static_cast<const int*>(p); return true;
+    case QMetaType::LongLong: *i = *static_cast<const qlonglong*>(p); return true;
+    case QMetaType::Double: *d = *static_cast<const double*>(p); *isDouble = true; return true;
+    default: return false;
+    }
+}
+} // namespace
+
 int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive, bool* comparable)
 {
     *comparable = true;
+    {
+        qint64 ia = 0, ib = 0;
+        double da = 0, db = 0;
+        bool fa, fb;
+        if (DirectNumber(a, &ia, &da, &fa) && DirectNumber(b, &ib, &db, &fb)) {
+            if (!fa && !fb) return ia < ib ? -1 : ia > ib ? 1 : 0;
+            const double x = fa ? da : double(ia), y = fb ? db : double(ib);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    }
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+        const QDate& x = *static_cast<const QDate*>(a.constData());
+        const QDate& y = *static_cast<const QDate*>(b.constData());
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     if (IsNumber(a) && IsNumber(b)) {
         if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
             qint64 x = a.toLongLong(), y = b.toLongLong();
@@ -106,11 +136,38 @@ class FilterNode {
 public:
     virtual ~FilterNode() = default;
     virtual QVariant Eval(const QVariant* row) const = 0;
+    // The value where the node keeps it (a row column, a constant), read
+    // without a copy; nullptr when it has to be computed.
+    virtual const QVariant* Peek(const QVariant*) const { return nullptr; }
+    // The value as a condition: 1 true, 0 false, -1 unknown (NULL).
+    virtual int Truth(const QVariant* row) const
+    {
+        const QVariant v = Eval(row);
+        return IsNull(v) ? -1 : v.toBool() ? 1 : 0;
+    }
 };
 
 namespace {
 
 using NodePtr = std::unique_ptr<FilterNode>;
+
+QVariant FromTruth(int t) { return t < 0 ? QVariant() : QVariant(t == 1); }
+
+// A node's value for a row: where it is kept, or computed into `scratch`.
+const QVariant& ValueOf(const FilterNode& n, const QVariant* row, QVariant& scratch)
+{
+    if (const QVariant* v = n.Peek(row)) return *v;
+    scratch = n.Eval(row);
+    return scratch;
+}
+
+// A text value without a copy when it is one.
+const QString& TextOf(const QVariant& v, QString& scratch)
+{
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
 
 struct Const : FilterNode {
     QVariant v;
@@ -118,6 +175,7 @@ struct Const : FilterNode {
     mutable bool dateTried = false;
     explicit Const(QVariant x) : v(std::move(x)) {}
     QVariant Eval(const QVariant*) const override { return v; }
+    const QVariant* Peek(const QVariant*) const override { return &v; }
     const QVariant& DateValue() const
     {
         if (!dateTried) {
@@ -134,6 +192,7 @@ struct Column : FilterNode {
     int col;
     explicit Column(int c) : col(c) {}
     QVariant Eval(const QVariant* row) const override { return row[col]; }
+    const QVariant* Peek(const QVariant* row) const override { return row + col; }
 };
 
 // A calculated or lookup field: its value comes from the dataset for each row.
@@ -157,37 +216,44 @@ struct Binary : FilterNode {
           rConst(dynamic_cast<const Const*>(r.get()))
     {
     }
-    QVariant Eval(const QVariant* row) const override
+    bool IsCondition() const { return op <= Op::Or; }
+    int Truth(const QVariant* row) const override
     {
         if (op == Op::And || op == Op::Or) {
-            QVariant a = l->Eval(row);
-            bool an = IsNull(a), av = !an && a.toBool();
-            if (op == Op::And && !an && !av) return false;
-            if (op == Op::Or && av) return true;
-            QVariant b = r->Eval(row);
-            bool bn = IsNull(b), bv = !bn && b.toBool();
-            if (op == Op::And) return (!bn && !bv) ? QVariant(false) : (an || bn) ? QVariant() : QVariant(true);
-            return bv ? QVariant(true) : (an || bn) ? QVariant() : QVariant(false);
+            const int a = l->Truth(row);
+            if (op == Op::And && a == 0) return 0;
+            if (op == Op::Or && a == 1) return 1;
+            const int b = r->Truth(row);
+            if (op == Op::And) return b == 0 ? 0 : (a < 0 || b < 0) ? -1 : 1;
+            return b == 1 ? 1 : (a < 0 || b < 0) ? -1 : 0;
         }
+        if (!IsCondition()) return FilterNode::Truth(row);
+        // Columns and constants are compared where they are, without copies.
+        QVariant sa, sb;
+        const QVariant* a = &ValueOf(*l, row, sa);
+        const QVariant* b = &ValueOf(*r, row, sb);
+        if (IsNull(*a) || IsNull(*b)) return -1;
+        // A date written as text is read once, not for every row.
+        if (rConst && b->typeId() == QMetaType::QString && IsTemporal(*a)) b = &rConst->DateValue();
+        if (lConst && a->typeId() == QMetaType::QString && IsTemporal(*b)) a = &lConst->DateValue();
+        bool ok;
+        const int c = CompareValues(*a, *b, ci, &ok);
+        if (!ok) return op == Op::Ne;
+        switch (op) {
+        case Op::Eq: return c == 0;
+        case Op::Ne: return c != 0;
+        case Op::Lt: return c < 0;
+        case Op::Le: return c <= 0;
+        case Op::Gt: return c > 0;
+        default: return c >= 0;
+        }
+    }
+    QVariant Eval(const QVariant* row) const override
+    {
+        if (IsCondition()) return FromTruth(Truth(row));
         QVariant a = l->Eval(row), b = r->Eval(row);
         if (IsNull(a) || IsNull(b)) return {};
         switch (op) {
-        case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
-            // A date written as text is read once, not for every row.
-            if (rConst && b.typeId() == QMetaType::QString && IsTemporal(a)) b = rConst->DateValue();
-            if (lConst && a.typeId() == QMetaType::QString && IsTemporal(b)) a = lConst->DateValue();
-            bool ok;
-            int c = CompareValues(a, b, ci, &ok);
-            if (!ok) return op == Op::Ne;
-            switch (op) {
-            case Op::Eq: return c == 0;
-            case Op::Ne: return c != 0;
-            case Op::Lt: return c < 0;
-            case Op::Le: return c <= 0;
-            case Op::Gt: return c > 0;
-            default: return c >= 0;
-            }
-        }
         case Op::Concat: return a.toString() + b.toString();
         default: break;
         }
@@ -225,10 +291,11 @@ struct Binary : FilterNode {
 struct Not : FilterNode {
     NodePtr e;
     explicit Not(NodePtr x) : e(std::move(x)) {}
-    QVariant Eval(const QVariant* row) const override
+    QVariant Eval(const QVariant* row) const override { return FromTruth(Truth(row)); }
+    int Truth(const QVariant* row) const override
     {
-        QVariant v = e->Eval(row);
-        return IsNull(v) ? QVariant() : QVariant(!v.toBool());
+        const int t = e->Truth(row);
+        return t < 0 ? -1 : 1 - t;
     }
 };
 
@@ -248,7 +315,12 @@ struct IsNullTest : FilterNode {
     NodePtr e;
     bool negated;
     IsNullTest(NodePtr x, bool n) : e(std::move(x)), negated(n) {}
-    QVariant Eval(const QVariant* row) const override { return IsNull(e->Eval(row)) != negated; }
+    QVariant Eval(const QVariant* row) const override { return Truth(row) == 1; }
+    int Truth(const QVariant* row) const override
+    {
+        QVariant scratch;
+        return IsNull(ValueOf(*e, row, scratch)) != negated ? 1 : 0;
+    }
 };
 
 struct Like : FilterNode {
@@ -258,13 +330,22 @@ struct Like : FilterNode {
     mutable Kind kind = Kind::None;
     mutable QString lastPattern, literal, rePattern;
     mutable QRegularExpression re;
-    Like(NodePtr x, NodePtr p, bool n, bool c) : e(std::move(x)), pattern(std::move(p)), negated(n), ci(c) {}
-    QVariant Eval(const QVariant* row) const override
+    const bool constPattern;
+    Like(NodePtr x, NodePtr p, bool n, bool c)
+        : e(std::move(x)), pattern(std::move(p)), negated(n), ci(c), constPattern(dynamic_cast<const Const*>(pattern.get()))
     {
-        QVariant v = e->Eval(row), p = pattern->Eval(row);
-        if (IsNull(v) || IsNull(p)) return {};
-        QString ps = p.toString();
-        if (ps != lastPattern || kind == Kind::None) {
+    }
+    QVariant Eval(const QVariant* row) const override { return FromTruth(Truth(row)); }
+    int Truth(const QVariant* row) const override
+    {
+        QVariant sv, sp;
+        const QVariant& v = ValueOf(*e, row, sv);
+        const QVariant& p = ValueOf(*pattern, row, sp);
+        if (IsNull(v) || IsNull(p)) return -1;
+        // A constant pattern is looked at once; one computed per row each time it changes.
+        QString psScratch;
+        const QString& ps = constPattern && kind != Kind::None ? lastPattern : TextOf(p, psScratch);
+        if (kind == Kind::None || (!constPattern && ps != lastPattern)) {
             lastPattern = ps;
             // Plain prefixes, suffixes and infixes need no regular expression.
             QString inner = ps;
@@ -277,14 +358,15 @@ struct Like : FilterNode {
                 kind = lead && trail ? Kind::Contains : lead ? Kind::Suffix : trail ? Kind::Prefix : Kind::Exact;
             } else kind = Kind::Regex;
         }
+        QString textScratch;
+        const QString& text = TextOf(v, textScratch);
         if (kind != Kind::Regex) {
-            QString text = v.toString();
             Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
             bool m = kind == Kind::Prefix ? text.startsWith(literal, cs)
                    : kind == Kind::Suffix ? text.endsWith(literal, cs)
                    : kind == Kind::Contains ? text.contains(literal, cs)
                                             : text.compare(literal, cs) == 0;
-            return m != negated;
+            return m != negated ? 1 : 0;
         }
         if (!re.isValid() || re.pattern().isEmpty() || rePattern != ps) {
             rePattern = ps;
@@ -298,7 +380,7 @@ struct Like : FilterNode {
                                     QRegularExpression::DotMatchesEverythingOption
                                         | (ci ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption));
         }
-        return re.match(v.toString()).hasMatch() != negated;
+        return re.match(text).hasMatch() != negated ? 1 : 0;
     }
 };
 
@@ -642,8 +724,7 @@ FilterExpression::~FilterExpression() = default;
 
 bool FilterExpression::Matches(const QVariant* row) const
 {
-    QVariant v = root_->Eval(row);
-    return !IsNull(v) && v.toBool();
+    return root_->Truth(row) == 1;
 }
 
 } // namespace data

@@ -86,6 +86,7 @@ VCL_DEFINE_CLASS(TZAbstractRODataset, TDataSet, [](ClassBuilder<TZAbstractROData
     b.Bool<&TZAbstractRODataset::ParamCheck, &TZAbstractRODataset::SetParamCheck>("ParamCheck", true);
     b.Obj<&TZAbstractRODataset::Params, &TZAbstractRODataset::SetParams>("Params", VCL_CLASS_TYPE(TParams));
     b.Obj<&TZAbstractRODataset::SQL, &TZAbstractRODataset::SetSQL>("SQL", VCL_CLASS_TYPE(TStrings));
+    b.Bool<&TDataSet::CachedUpdates, &TDataSet::SetCachedUpdates>("CachedUpdates", false);
 })
 VCL_DEFINE_CLASS(TZAbstractDataset, TZAbstractRODataset, [](ClassBuilder<TZAbstractDataset>& b) {
     b.Obj<&TZAbstractDataset::UpdateObject, &TZAbstractDataset::SetUpdateObject>("UpdateObject", VCL_CLASS_TYPE(TZUpdateSQL));

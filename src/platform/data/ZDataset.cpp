@@ -248,6 +248,7 @@ void TZAbstractRODataset::OpenSource()
         if (int c = defs->IndexOf(n); c >= 0 && std::find(generated_.begin(), generated_.end(), c) == generated_.end())
             generated_.push_back(c);
     if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
+    if (std::find(convertColumn_.begin(), convertColumn_.end(), 1) == convertColumn_.end()) convertColumn_.clear();
     for (int c : generated_) FieldDefs()->Items(c)->SetRequired(false);
 }
 
@@ -333,8 +334,8 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
     }
     int n = RowWidth();
     for (int i = 0; i < n; ++i) {
-        QVariant v = query_->value(i);
-        values[i] = v.isNull() ? QVariant() : std::move(v);
+        values[i] = query_->value(i);
+        if (values[i].isNull()) values[i] = QVariant();  // a typed null reads as no value
     }
     if (!convertColumn_.empty())
         for (int i = 0; i < n; ++i)
@@ -583,6 +584,60 @@ void TZAbstractDataset::RemoveRow(const QVariant* values)
     AppendWhere(sql, binds, KeyColumns(table, values), values);
     if (RunStatement(sql, binds, ErrorPrefix()) == 0)
         throw EDatabaseError(QStringLiteral("%1: The record was changed or deleted by another user; nothing was deleted").arg(ErrorPrefix()));
+}
+
+namespace {
+enum class Savepoint { Set, Undo, Release };
+// SQL Server names its savepoints its own way and has no release.
+QString SavepointSql(const QString& driver, Savepoint step)
+{
+    const bool odbc = driver == u"QODBC";
+    switch (step) {
+    case Savepoint::Set: return odbc ? QStringLiteral("SAVE TRANSACTION velmora_apply") : QStringLiteral("SAVEPOINT velmora_apply");
+    case Savepoint::Undo:
+        return odbc ? QStringLiteral("ROLLBACK TRANSACTION velmora_apply") : QStringLiteral("ROLLBACK TO SAVEPOINT velmora_apply");
+    default: return odbc ? QString() : QStringLiteral("RELEASE SAVEPOINT velmora_apply");
+    }
+}
+} // namespace
+
+void TZAbstractDataset::StartApplyUpdates()
+{
+    if (!Connection()) throw EDatabaseError(QStringLiteral("%1: Connection is not set").arg(ErrorPrefix()));
+    if (!Connection()->InTransaction()) {
+        Connection()->StartTransaction();
+        applyScope_ = ApplyScope::Transaction;
+    } else {
+        RunStatement(SavepointSql(Connection()->DriverName(), Savepoint::Set), {}, ErrorPrefix());
+        applyScope_ = ApplyScope::Savepoint;
+    }
+}
+
+void TZAbstractDataset::EndApplyUpdates(bool commit)
+{
+    const ApplyScope scope = applyScope_;
+    if (Connection() && scope == ApplyScope::Transaction) {
+        if (commit) {
+            Connection()->Commit();  // throws: still open, the caller rolls it back
+            applyScope_ = ApplyScope::None;
+            return;
+        }
+        applyScope_ = ApplyScope::None;
+        if (Connection()->InTransaction()) Connection()->Rollback();
+    } else if (Connection() && scope == ApplyScope::Savepoint) {
+        const QString release = SavepointSql(Connection()->DriverName(), Savepoint::Release);
+        if (commit) {
+            if (!release.isEmpty()) RunStatement(release, {}, ErrorPrefix());  // throws: the caller undoes it
+            applyScope_ = ApplyScope::None;
+            return;
+        }
+        applyScope_ = ApplyScope::None;
+        RunStatement(SavepointSql(Connection()->DriverName(), Savepoint::Undo), {}, ErrorPrefix());
+        if (!release.isEmpty()) RunStatement(release, {}, ErrorPrefix());
+    }
+    applyScope_ = ApplyScope::None;
+    // The insert was prepared inside what failed: the next one starts afresh.
+    if (!commit) InsertsPreparados().erase(this);
 }
 
 // ----- tables and stored procedures ---------------------------------------------------------------

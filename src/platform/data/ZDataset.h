@@ -148,12 +148,18 @@ public:
 protected:
     void WriteRow(const QVariant* old, QVariant* values) override;
     void RemoveRow(const QVariant* values) override;
+    // Cached updates are written in a transaction of their own or, when the
+    // connection has one open already, inside it under a savepoint: a failure
+    // undoes only what the apply wrote, and the transaction stays its owner's.
+    void StartApplyUpdates() override;
+    void EndApplyUpdates(bool commit) override;
 
 private:
     std::vector<int> KeyColumns(const QString& table, const QVariant* row) const;
     void AppendWhere(QString& sql, QVariantList& binds, const std::vector<int>& keys, const QVariant* row) const;
     void RunUpdateObject(const QString& sql, const QVariant* old, const QVariant* values, const QString& what);
     TZUpdateSQL* updateObject_ = nullptr;
+    enum class ApplyScope { None, Transaction, Savepoint } applyScope_ = ApplyScope::None;
 };
 
 class TZQuery : public TZAbstractDataset {

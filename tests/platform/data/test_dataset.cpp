@@ -4,6 +4,8 @@
 
 #include "platform/rtti/PropAccess.h"
 
+#include <random>
+
 namespace {
 
 class Engine : public ::testing::Test {
@@ -376,6 +378,72 @@ TEST(DataSource, TellsStateChangesAndGoesQuietWhenDisabled)
     EXPECT_EQ(src->DataSet(), nullptr);
     src->OnStateChange.Clear();
     src->OnDataChange.Clear();
+}
+
+// Random edits, inserts, appends and deletes, checked after each step against
+// a plain list of the same rows; then the same run with cached updates, which
+// a cancel must take back to the rows as they were.
+TEST(EngineModel, RowsMatchAPlainListThroughEditsInsertsAndDeletes)
+{
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached updates" : "direct");
+        Owned<TComponent> o(new TComponent(nullptr));
+        std::vector<std::tuple<int, QString, double, QDate>> start;
+        for (int i = 1; i <= 30; ++i) start.push_back({i, QString::number(i), 0, {}});
+        TClientDataSet* ds = MakePeople(o.get(), start);
+        std::vector<QString> model;
+        for (int i = 1; i <= 30; ++i) model.push_back(QString::number(i));
+        const std::vector<QString> asRead = model;
+        ds->SetCachedUpdates(cached);
+        TField* nome = ds->FieldByName("NOME");
+        std::mt19937 random(cached ? 7 : 3);
+        size_t pos = 0;
+        int next = 100;
+        for (int step = 0; step < 400; ++step) {
+            const int op = int(random() % 6);
+            const QString name = QString::number(next++);
+            if (op == 0 && !model.empty()) {  // move
+                pos = random() % model.size();
+                ds->SetRecNo(int(pos) + 1);
+            } else if (op == 1 && !model.empty()) {  // edit
+                ds->Edit();
+                nome->SetAsString(name);
+                ds->Post();
+                model[pos] = name;
+            } else if (op == 2) {  // insert before the current row
+                ds->Insert();
+                nome->SetAsString(name);
+                ds->Post();
+                if (model.empty()) pos = 0;
+                model.insert(model.begin() + std::ptrdiff_t(pos), name);
+            } else if (op == 3) {
+                ds->Append();
+                nome->SetAsString(name);
+                ds->Post();
+                model.push_back(name);
+                pos = model.size() - 1;
+            } else if (!model.empty()) {
+                ds->Delete();
+                model.erase(model.begin() + std::ptrdiff_t(pos));
+                if (pos >= model.size() && pos > 0) --pos;
+            }
+            ASSERT_EQ(ds->RecordCount(), int(model.size())) << "step " << step;
+            if (!model.empty()) {
+                ASSERT_EQ(nome->AsString(), model[pos]) << "step " << step;
+            }
+        }
+        QStringList expected;
+        for (const QString& n : model) expected << n;
+        EXPECT_EQ(Column(ds, "NOME"), expected);
+        EXPECT_EQ(ds->UpdatesPending(), cached);
+        if (cached) {
+            ds->CancelUpdates();
+            QStringList read;
+            for (const QString& n : asRead) read << n;
+            EXPECT_EQ(Column(ds, "NOME"), read);
+            EXPECT_FALSE(ds->UpdatesPending());
+        }
+    }
 }
 
 } // namespace

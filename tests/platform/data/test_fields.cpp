@@ -146,6 +146,7 @@ TEST(Fields, PersistentFieldsTravelWithTheirForm)
     q->SetName("Query1");
     q->SQL()->SetText("SELECT ID, NOME FROM CLIENTES");
     q->SetFilter("NOME = :NOME");
+    q->SetCachedUpdates(true);
     auto* id = new TIntegerField(form.get());
     id->SetName("Query1ID");
     id->SetFieldName("ID");
@@ -172,6 +173,7 @@ TEST(Fields, PersistentFieldsTravelWithTheirForm)
     QByteArray text = streaming::ObjectsBinaryToText(stream);
     EXPECT_TRUE(text.contains("object Query1NOME: TStringField")) << text.toStdString();
     EXPECT_TRUE(text.contains("FieldKind = fkCalculated")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CachedUpdates = True")) << text.toStdString();
     EXPECT_FALSE(text.contains("Query1ID: TIntegerField\n      Size")) << text.toStdString();
 
     Owned<Holder> copy(new Holder(nullptr));
@@ -188,6 +190,7 @@ TEST(Fields, PersistentFieldsTravelWithTheirForm)
     EXPECT_EQ(q2->Fields()[2]->DisplayFormat(), "0.00");
     EXPECT_EQ(q2->SQL()->Text(), "SELECT ID, NOME FROM CLIENTES\r\n");
     EXPECT_EQ(q2->Filter(), "NOME = :NOME");
+    EXPECT_TRUE(q2->CachedUpdates());
     EXPECT_EQ(FindComponentAs<TDataSource>(copy.get(), "DataSource1")->DataSet(), q2);
     // A field freed while its dataset is closed leaves the dataset's list.
     q2->Fields()[0]->Free();

@@ -66,6 +66,17 @@ TEST_F(Filter, ExpressionsSelectTheRightRows)
         {"[NOME] = 'Bruno' OR \"CODIGO\" = 5", "2,5"},
         {"NOME || '!' = 'Ana!'", "1"},
         {"(CODIGO = 1 OR CODIGO = 2) AND SALDO > 1", "1"},
+        // Unknown (a comparison with NULL) in AND, OR and NOT, as SQL has it.
+        {"NOT (NOME = 'Ana')", "2,3,5"},
+        {"NOME = 'x' OR CODIGO = 4", "4"},
+        {"NOME = 'x' AND CODIGO = 4", ""},
+        {"NOT (NOME = 'x' AND CODIGO = 4)", "1,2,3,5"},
+        {"NOT (NOME = 'x' OR CODIGO <> 4)", ""},
+        {"SALDO > 5 AND NOME LIKE '%a%'", "1,5"},
+        {"NOT (NOME LIKE 'B%') AND NASC >= '1970-12-31'", "1,5"},
+        {"SALDO > 5.5 AND SALDO < 100", "1,5"},
+        {"CODIGO >= 2.5", "3,4,5"},
+        {"NASC < '1990-01-02' OR NASC IS NULL", "2,3,5"},
     };
     for (const Case& c : cases) EXPECT_EQ(Matching(c.filter), QString(c.codes)) << c.filter;
 }

@@ -148,6 +148,34 @@ TEST_F(DataScripts, ErrorsReachTheScriptWithTheirMessageAndOnlyUsesLoadsTheUnit)
     EXPECT_ANY_THROW(Run("begin Q.First; end."));
 }
 
+TEST_F(DataScripts, CachedUpdatesAreAppliedOrCancelledFromScripts)
+{
+    Run("uses DB, ZDataset;\n"
+        "begin\n"
+        "  Q.CachedUpdates := True;\n"
+        "  Q.SQL.Text := 'SELECT id, nome FROM pessoas ORDER BY id';\n"
+        "  Q.Open;\n"
+        "  if not Q.UpdatesPending then WriteLn('nada');\n"
+        "  Q.Edit;\n"
+        "  Q['nome'] := 'Ana Lima';\n"
+        "  Q.Post;\n"
+        "  if Q.UpdatesPending then WriteLn('pendente');\n"
+        "  Q.CancelUpdates;\n"
+        "  WriteLn(Q.FieldByName('nome').AsString);\n"
+        "  Q.Last;\n"
+        "  Q.Delete;\n"
+        "  Q.ApplyUpdates;\n"
+        "  if not Q.UpdatesPending then WriteLn('gravado');\n"
+        "  Q.Edit;\n"
+        "  Q['nome'] := 'Ana Maria';\n"
+        "  Q.Post;\n"
+        "  Q.CommitUpdates;\n"
+        "  if not Q.UpdatesPending then WriteLn('esquecido');\n"
+        "end.\n");
+    EXPECT_EQ(out_, "nada\npendente\nAna\ngravado\nesquecido\n");
+    EXPECT_EQ(Read("SELECT nome FROM pessoas ORDER BY id"), "Ana;");
+}
+
 TEST(DateDays, TDateTimeConversionRoundTrips)
 {
     struct Case { QDateTime dt; double days; };

@@ -6,6 +6,7 @@
 
 #include "platform/data/ZDataset.h"
 
+#include <QRegularExpression>
 #include <map>
 
 namespace {
@@ -411,6 +412,173 @@ TEST_P(Sql, ReadOnlyQueriesRefuseEdits)
     conn_->Disconnect();
     EXPECT_FALSE(q->Active());
     EXPECT_THROW(q->Open(), EDatabaseError);
+}
+
+TEST_P(Sql, CachedUpdatesWaitForApplyAndCancelPutsTheRowsBack)
+{
+    TZQuery* q = Query("SELECT * FROM clientes ORDER BY codigo");
+    q->SetCachedUpdates(true);
+    q->Open();
+    // A row inserted and deleted again leaves nothing to write.
+    q->Append();
+    q->FieldByName("CODIGO")->SetAsInteger(10);
+    q->Post();
+    EXPECT_TRUE(q->UpdatesPending());
+    q->Delete();
+    EXPECT_FALSE(q->UpdatesPending());
+
+    auto change = [&] {
+        q->First();
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString("Ana Paula");
+        q->Post();
+        q->Next();
+        q->Delete();  // Bruno
+        q->Append();
+        q->FieldByName("CODIGO")->SetAsInteger(9);
+        q->FieldByName("NOME")->SetAsString("Nova");
+        q->Post();
+        q->First();
+        q->Edit();
+        q->FieldByName("OBS")->SetAsString("duas vezes");  // a second edit of the same row
+        q->Post();
+    };
+    change();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(Column(q, "NOME"), QStringList({"Ana Paula", "Carla", "Nova"}));
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));  // nothing written yet
+
+    q->Locate("CODIGO", {3});
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "Carla");  // the record stays on its row
+    EXPECT_EQ(Column(q, "NOME"), QStringList({"Ana", "Bruno", "Carla"}));
+    q->First();
+    EXPECT_TRUE(q->FieldByName("OBS")->IsNull());
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));
+
+    change();
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Names(), QStringList({"Ana Paula", "Carla", "Nova"}));
+    EXPECT_EQ(Names("WHERE obs = 'duas vezes'"), QStringList({"Ana Paula"}));
+    // Applied changes are the rows as read now: a cancel leaves them.
+    q->CancelUpdates();
+    EXPECT_EQ(Column(q, "NOME"), QStringList({"Ana Paula", "Carla", "Nova"}));
+
+    // Committed without applying, the changes are forgotten as written.
+    q->Last();
+    q->Delete();
+    EXPECT_TRUE(q->UpdatesPending());
+    q->CommitUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Names(), QStringList({"Ana Paula", "Carla", "Nova"}));
+    // Off again, a post goes straight to the database.
+    q->SetCachedUpdates(false);
+    q->First();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Ana");
+    q->Post();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Names(), QStringList({"Ana", "Carla", "Nova"}));
+}
+
+TEST_P(Sql, FailedApplyLeavesTheDatabaseAsItWasAndTheChangesPending)
+{
+    auto* t = new TZTable(owner_.get());
+    t->SetConnection(conn_);
+    t->SetTableName("clientes");
+    t->SetCachedUpdates(true);
+    t->Open();
+    ASSERT_TRUE(t->Locate("CODIGO", {1}));
+    t->Edit();
+    t->FieldByName("NOME")->SetAsString("Ana Paula");
+    t->Post();
+    ASSERT_TRUE(t->Locate("CODIGO", {3}));
+    t->Delete();
+    t->Append();
+    t->FieldByName("CODIGO")->SetAsInteger(2);  // Bruno's key: the server refuses the insert
+    t->FieldByName("NOME")->SetAsString("Duplicado");
+    t->Post();
+    try {
+        t->ApplyUpdates();
+        FAIL() << "applied a duplicate key";
+    } catch (const EDatabaseError& e) {
+        static const QRegularExpression server(QStringLiteral("unique|duplicate|primary"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        EXPECT_TRUE(e.Message().contains(server)) << e.Message().toStdString();
+    }
+    // The update and the delete before the insert were rolled back.
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));
+    EXPECT_FALSE(conn_->InTransaction());
+    EXPECT_TRUE(t->UpdatesPending());
+    EXPECT_EQ(Column(t, "NOME"), QStringList({"Ana Paula", "Bruno", "Duplicado"}));
+
+    // Put right, the same changes go in.
+    ASSERT_TRUE(t->Locate("NOME", {"Duplicado"}));
+    t->Edit();
+    t->FieldByName("CODIGO")->SetAsInteger(20);
+    t->Post();
+    t->ApplyUpdates();
+    EXPECT_FALSE(t->UpdatesPending());
+    EXPECT_EQ(Names(), QStringList({"Ana Paula", "Bruno", "Duplicado"}));
+    EXPECT_EQ(Names("WHERE codigo = 20"), QStringList({"Duplicado"}));
+}
+
+TEST_P(Sql, ApplyInsideAnOpenTransactionUndoesOnlyItsOwnWrites)
+{
+    conn_->StartTransaction();
+    Insert(50, "Da transacao", 0, {});
+    TZQuery* q = Query("SELECT * FROM clientes ORDER BY codigo");
+    q->SetCachedUpdates(true);
+    q->Open();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Ana Paula");
+    q->Post();
+    q->Append();
+    q->FieldByName("CODIGO")->SetAsInteger(2);  // refused: Bruno's key
+    q->FieldByName("NOME")->SetAsString("Duplicado");
+    q->Post();
+    EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+    // The apply's own update is undone; the transaction and its row stay.
+    EXPECT_TRUE(conn_->InTransaction());
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla", "Da transacao"}));
+    EXPECT_TRUE(q->UpdatesPending());
+
+    ASSERT_TRUE(q->Locate("NOME", {"Duplicado"}));
+    q->Edit();
+    q->FieldByName("CODIGO")->SetAsInteger(20);
+    q->Post();
+    q->ApplyUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_TRUE(conn_->InTransaction());  // its owner decides
+    EXPECT_EQ(Names(), QStringList({"Ana Paula", "Bruno", "Carla", "Duplicado", "Da transacao"}));
+    conn_->Rollback();
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));
+}
+
+TEST_P(Sql, OneWayWalkKeepsTheRowsOfCachedChanges)
+{
+    Numera(40);
+    auto* q = new ProbeQuery(owner_.get());
+    q->SetConnection(conn_);
+    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    q->SetUniDirectional(true);
+    q->SetCachedUpdates(true);
+    q->Open();
+    while (!q->Eof()) {
+        if (q->FieldByName("CODIGO")->AsInteger() % 10 == 5) {
+            q->Edit();
+            q->FieldByName("NOME")->SetAsString("mudou " + q->FieldByName("CODIGO")->AsString());
+            q->Post();
+        }
+        q->Next();
+    }
+    EXPECT_EQ(q->Loaded(), 40u);  // nothing dropped while changes wait
+    EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList());
+    q->ApplyUpdates();
+    EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList({"mudou 5", "mudou 15", "mudou 25", "mudou 35"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Sql, ::testing::Values("sqlite", "postgresql", "mariadb", "firebird"),

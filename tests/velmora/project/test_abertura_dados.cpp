@@ -1,7 +1,8 @@
 // The datasets of a running form on real SQLite and PostgreSQL databases: which open by
 // class and Tag, master values in detail filters (quoted safely), action
 // queries recognised ignoring case or refused with a message, the error texts
-// of tables and queries, and tables with unsaved changes left open.
+// of tables and queries, and tables and queries with unsaved or cached changes
+// left open.
 #include "velmora/project/AberturaDados.h"
 
 #include "platform/controls/Forms.h"
@@ -246,6 +247,33 @@ TEST_P(AberturaDados, QuemAbreEQuemFica)
     tabela->Post();
     FechaDados();
     EXPECT_FALSE(tabela->Active());
+    EXPECT_TRUE(erros_.isEmpty()) << erros_.join("\n").toStdString();
+}
+
+// Cached changes not yet applied count as unsaved: the table and the query
+// stay open until they are applied or cancelled.
+TEST_P(AberturaDados, AlteracoesEmCacheFicamAbertas)
+{
+    auto* tabela = Novo<TZTable>("Tabela", "clientes");
+    tabela->SetCachedUpdates(true);
+    auto* consulta = Novo<TZQuery>("Consulta", "SELECT * FROM pedidos ORDER BY id");
+    consulta->SetCachedUpdates(true);
+    ASSERT_TRUE(AbreDados());
+    tabela->Edit();
+    tabela->FieldByName("nome")->SetAsString("Em cache");
+    tabela->Post();
+    consulta->Delete();
+    FechaDados();
+    EXPECT_TRUE(tabela->Active());
+    EXPECT_TRUE(consulta->Active());
+    EXPECT_EQ(Conta("pedidos"), 2);
+    tabela->ApplyUpdates();
+    consulta->CancelUpdates();
+    FechaDados();
+    EXPECT_FALSE(tabela->Active());
+    EXPECT_FALSE(consulta->Active());
+    EXPECT_EQ(Conta("pedidos"), 2);
+    EXPECT_EQ(Conta("clientes WHERE nome = 'Em cache'"), 1);
     EXPECT_TRUE(erros_.isEmpty()) << erros_.join("\n").toStdString();
 }
 
