@@ -82,6 +82,30 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
     }
 }
 
+// The splash's bar is painted when the splash first shows and then once more
+// with the events that follow, at the value reached: not once per step.
+TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
+{
+    struct ContaPinturas : QObject {
+        int antes = 0, depois = 0;
+        bool criando = true;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == u"Progresso") ++(criando ? antes : depois);
+            return false;
+        }
+    } contador;
+    qApp->installEventFilter(&contador);
+    CriaJanelas();
+    contador.criando = false;
+    ASSERT_NE(BoxEntrada, nullptr);
+    EXPECT_LE(contador.antes, 1);
+    EXPECT_TRUE(BoxEntrada->Progresso->updatesEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contador.depois > 0; }));
+    qApp->removeEventFilter(&contador);
+    EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
+}
+
 // Each tool window offers itself to the hub as start-up makes it; the end
 // puts the stand-ins back before any window goes.
 TEST_F(Inicio, CadaJanelaSeOfereceAoHubEOFimDevolveOsSubstitutos)
