@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <link.h>
 
 namespace {
 std::vector<QWidget*> JanelasLongas()
@@ -104,6 +105,25 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
     EXPECT_TRUE(QTest::qWaitFor([&] { return contador.depois > 0; }));
     qApp->removeEventFilter(&contador);
     EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
+}
+
+// Qt Network comes with the first mail sent over SMTP, not with the start:
+// it and the TLS libraries it brings are many relocations to load.
+TEST_F(Inicio, OInicioNaoCarregaOQtNetwork)
+{
+    CriaJanelas();
+    FormProjeto->show();
+    QApplication::processEvents();
+    QStringList carregadas;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* dados) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<QStringList*>(dados)->append(QString::fromLocal8Bit(info->dlpi_name));
+            return 0;
+        },
+        &carregadas);
+    ASSERT_FALSE(carregadas.filter("libQt6Widgets").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end

@@ -26,6 +26,8 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
                           "share/applications/velmora.desktop", "share/icons/hicolor/scalable/apps/velmora.svg",
                           "share/mime/packages/velmora.xml", "share/man/man1/velmora.1"})
         EXPECT_TRUE(QFileInfo(em(QString::fromLatin1(f))).isFile()) << f;
+    // The SMTP module, loaded on the first send, in the program's library folder.
+    EXPECT_TRUE(QFileInfo(em(QStringLiteral(VELMORA_LIBDIR "/velmora/velmora_smtp.so"))).isFile());
 
     const QString desktop = QString::fromUtf8(Le(em("share/applications/velmora.desktop")));
     for (const char* linha : {"[Desktop Entry]", "Type=Application", "Exec=velmora %f", "Icon=velmora", "MimeType=application/x-velmora-form;"})
