@@ -107,9 +107,10 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
     EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
 }
 
-// Qt Network comes with the first mail sent over SMTP, not with the start:
-// it and the TLS libraries it brings are many relocations to load.
-TEST_F(Inicio, OInicioNaoCarregaOQtNetwork)
+// Qt Network comes with the first mail sent over SMTP and libxlsxwriter with
+// the first spreadsheet, not with the start: they and the TLS, zip and crypto
+// libraries they bring are many relocations to load.
+TEST_F(Inicio, OInicioNaoCarregaOQtNetworkNemOEscritorDePlanilhas)
 {
     CriaJanelas();
     FormProjeto->show();
@@ -124,6 +125,7 @@ TEST_F(Inicio, OInicioNaoCarregaOQtNetwork)
         &carregadas);
     ASSERT_FALSE(carregadas.filter("libQt6Widgets").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end

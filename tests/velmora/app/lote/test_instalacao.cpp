@@ -26,8 +26,9 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
                           "share/applications/velmora.desktop", "share/icons/hicolor/scalable/apps/velmora.svg",
                           "share/mime/packages/velmora.xml", "share/man/man1/velmora.1"})
         EXPECT_TRUE(QFileInfo(em(QString::fromLatin1(f))).isFile()) << f;
-    // The SMTP module, loaded on the first send, in the program's library folder.
-    EXPECT_TRUE(QFileInfo(em(QStringLiteral(VELMORA_LIBDIR "/velmora/velmora_smtp.so"))).isFile());
+    // The modules loaded on first use (SMTP, spreadsheets), in the program's library folder.
+    for (const char* modulo : {"velmora_smtp.so", "velmora_xlsx.so"})
+        EXPECT_TRUE(QFileInfo(em(QStringLiteral(VELMORA_LIBDIR "/velmora/") + QLatin1String(modulo))).isFile()) << modulo;
 
     const QString desktop = QString::fromUtf8(Le(em("share/applications/velmora.desktop")));
     for (const char* linha : {"[Desktop Entry]", "Type=Application", "Exec=velmora %f", "Icon=velmora", "MimeType=application/x-velmora-form;"})
