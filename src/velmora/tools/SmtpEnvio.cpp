@@ -1,13 +1,11 @@
 #include "SmtpEnvio.h"
 
 #include "SmtpSessao.h"
+#include "platform/rtti/Modules.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QUuid>
 
 namespace {
@@ -88,21 +86,13 @@ FuncaoEnviaSmtp CarregaSessaoSmtp(QString& erro)
     static FuncaoEnviaSmtp funcao = nullptr;
     static QString carregado;
     if (funcao && carregado == NomeModuloSmtp) return funcao;
-    const QString pasta = QCoreApplication::applicationDirPath();
-    QStringList falhas;
-    for (const QString& lugar : {pasta, QDir::cleanPath(pasta + QStringLiteral("/../" VELMORA_PASTA_MODULOS))}) {
-        QLibrary modulo(lugar + u'/' + NomeModuloSmtp);
-        if (modulo.load()) {
-            if (auto f = reinterpret_cast<FuncaoEnviaSmtp>(modulo.resolve(NomeFuncaoEnviaSmtp))) {
-                funcao = f;
-                carregado = NomeModuloSmtp;
-                return funcao;
-            }
-        }
-        falhas << modulo.errorString();
+    QString problema;
+    if (auto f = reinterpret_cast<FuncaoEnviaSmtp>(rtti::LoadModuleFunction(NomeModuloSmtp, NomeFuncaoEnviaSmtp, problema))) {
+        funcao = f;
+        carregado = NomeModuloSmtp;
+        return funcao;
     }
-    erro = QStringLiteral("O envio por SMTP não está disponível: o módulo %1 não pôde ser carregado (%2).")
-               .arg(NomeModuloSmtp, falhas.join(QStringLiteral("; ")));
+    erro = QStringLiteral("O envio por SMTP não está disponível: o módulo não pôde ser carregado (%1).").arg(problema);
     return nullptr;
 }
 } // namespace

@@ -4,12 +4,11 @@
 // the first spreadsheet (XlsxModule.cpp).
 #include "SaveFilters.h"
 #include "XlsxCells.h"
+#include "platform/rtti/Modules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -40,23 +39,14 @@ int ColumnOf(const std::vector<double>& cols, double left)
     return std::max(0, int(it - cols.begin()) - 1);
 }
 
-// The writer module, beside the program when built, in the program's library
-// folder when installed.
 xlsx::WriteFunction LoadWriter(QString& problem)
 {
     static xlsx::WriteFunction write = nullptr;
-    if (write) return write;
-    const QString dir = QCoreApplication::applicationDirPath();
-    QStringList failures;
-    for (const QString& place : {dir, QDir::cleanPath(dir + QStringLiteral("/../" VELMORA_MODULE_DIR))}) {
-        QLibrary module(place + QStringLiteral("/" VELMORA_XLSX_MODULE));
-        if (module.load())
-            if ((write = reinterpret_cast<xlsx::WriteFunction>(module.resolve(xlsx::kWriteFunctionName)))) return write;
-        failures << module.errorString();
-    }
-    problem = QStringLiteral("the spreadsheet writer (%1) could not be loaded: %2")
-                  .arg(QStringLiteral(VELMORA_XLSX_MODULE), failures.join(QStringLiteral("; ")));
-    return nullptr;
+    if (!write)
+        write = reinterpret_cast<xlsx::WriteFunction>(
+            rtti::LoadModuleFunction(QStringLiteral("velmora_xlsx"), xlsx::kWriteFunctionName, problem));
+    if (!write) problem = QStringLiteral("the spreadsheet writer could not be loaded (%1)").arg(problem);
+    return write;
 }
 } // namespace
 

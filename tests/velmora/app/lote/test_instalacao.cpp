@@ -58,6 +58,13 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
     EXPECT_TRUE(QFileInfo(raiz.filePath("f.pdf")).size() > 1000);
     EXPECT_TRUE(QFileInfo(casa + "/.local/share/Velmora/velmora-demo.db").isFile());
     EXPECT_EQ(Le(em("share/velmora/demo/velmora-demo.db")), original);
+
+    // The installed program finds the spreadsheet writer in its library folder.
+    const Resultado planilha = Roda(em("bin/velmora"),
+                                    {"run", em("share/velmora/demo/Fatura.kvf"), "--export", "xlsx", "--output", raiz.filePath("f.xlsx"), "--quiet"},
+                                    raiz.path(), {{"HOME", casa}, {"XDG_DATA_HOME", casa + "/.local/share"}});
+    EXPECT_EQ(planilha.codigo, 0) << planilha.erro.toStdString();
+    EXPECT_TRUE(Le(raiz.filePath("f.xlsx")).startsWith("PK"));
 }
 
 } // namespace
