@@ -107,10 +107,11 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
     EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
 }
 
-// Qt Network comes with the first mail sent over SMTP and libxlsxwriter with
-// the first spreadsheet, not with the start: they and the TLS, zip and crypto
-// libraries they bring are many relocations to load.
-TEST_F(Inicio, OInicioNaoCarregaOQtNetworkNemOEscritorDePlanilhas)
+// Qt Network comes with the first mail sent over SMTP, libxlsxwriter with the
+// first spreadsheet and Qt Charts with the first chart, not with the start:
+// they and the TLS, zip, crypto and OpenGL libraries they bring are many
+// relocations to load.
+TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
 {
     CriaJanelas();
     FormProjeto->show();
@@ -126,6 +127,7 @@ TEST_F(Inicio, OInicioNaoCarregaOQtNetworkNemOEscritorDePlanilhas)
     ASSERT_FALSE(carregadas.filter("libQt6Widgets").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end
