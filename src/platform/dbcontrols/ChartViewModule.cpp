@@ -1,7 +1,7 @@
 // The chart view: a module of its own on Qt Charts, loaded with the first
 // chart a form makes, so that Qt Charts and the OpenGL libraries it needs are
 // not loaded when the program starts. It draws what a chart control describes.
-#include "ChartSpec.h"
+#include "ChartDescription.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,8 +18,8 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
-using dbcontrols::chartview::ChartSpec;
-using dbcontrols::chartview::SeriesSpec;
+using dbcontrols::chartview::ChartDescription;
+using dbcontrols::chartview::SeriesDescription;
 
 namespace {
 // The chart's view; with depth it draws the chart over an offset grey shadow
@@ -79,28 +79,28 @@ QChart* ChartOf(QWidget* widget)
     return view ? view->chart() : nullptr;
 }
 
-void Show(QWidget* widget, const ChartSpec* spec)
+void Show(QWidget* widget, const ChartDescription* plan)
 {
     auto* view = dynamic_cast<ChartView*>(widget);
     if (!view) return;
     auto* chart = new QChart;
-    chart->setTitle(spec->title);
-    chart->setBackgroundBrush(spec->back);
+    chart->setTitle(plan->title);
+    chart->setBackgroundBrush(plan->back);
     // With depth the view paints the back colour and the chart's shadow itself.
-    if (spec->depth) chart->setBackgroundVisible(false);
-    chart->legend()->setVisible(spec->legendVisible);
-    chart->legend()->setAlignment(Qt::Alignment(spec->legendAlignment));
+    if (plan->depth) chart->setBackgroundVisible(false);
+    chart->legend()->setVisible(plan->legendVisible);
+    chart->legend()->setAlignment(Qt::Alignment(plan->legendAlignment));
 
     QStringList categories;
     bool bars = false, xy = false;
     std::vector<QAbstractSeries*> plotted;
-    for (const SeriesSpec& sp : spec->series) {
-        const SeriesSpec* s = &sp;
+    for (const SeriesDescription& sp : plan->series) {
+        const SeriesDescription* s = &sp;
         const QColor color = s->color;
         const QString& name = s->name;
         QAbstractSeries* q = nullptr;
         switch (s->kind) {
-        case SeriesSpec::Kind::Bar: {
+        case SeriesDescription::Kind::Bar: {
             auto* set = new QBarSet(name);
             set->setColor(color);
             QList<qreal> values;
@@ -122,7 +122,7 @@ void Show(QWidget* widget, const ChartSpec* spec)
             bars = true;
             break;
         }
-        case SeriesSpec::Kind::Pie: {
+        case SeriesDescription::Kind::Pie: {
             auto* ps = new QPieSeries;
             for (int k = 0; k < int(s->points.size()); ++k)
                 ps->append(s->points[size_t(k)].label.isEmpty() ? QString::number(s->points[size_t(k)].y) : s->points[size_t(k)].label,
@@ -135,7 +135,7 @@ void Show(QWidget* widget, const ChartSpec* spec)
             QList<QPointF> pts;
             pts.reserve(int(s->points.size()));
             for (int k = 0; k < int(s->points.size()); ++k) pts << QPointF(s->points[size_t(k)].x, s->points[size_t(k)].y);
-            QXYSeries* line = s->kind == SeriesSpec::Kind::Point ? static_cast<QXYSeries*>(new QScatterSeries)
+            QXYSeries* line = s->kind == SeriesDescription::Kind::Point ? static_cast<QXYSeries*>(new QScatterSeries)
                                                                            : new QLineSeries;
             line->replace(pts);
             line->setColor(color);
@@ -144,7 +144,7 @@ void Show(QWidget* widget, const ChartSpec* spec)
                 line->setPointLabelsVisible(true);
                 line->setPointLabelsClipping(false);
             }
-            if (s->kind == SeriesSpec::Kind::Area) {
+            if (s->kind == SeriesDescription::Kind::Area) {
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
                 area->setColor(color);
                 if (s->marks) {
@@ -171,14 +171,14 @@ void Show(QWidget* widget, const ChartSpec* spec)
             cat->append(categories);
             xAxis = cat;
         } else xAxis = new QValueAxis;
-        xAxis->setTitleText(spec->bottom.title);
-        xAxis->setVisible(spec->bottom.visible);
+        xAxis->setTitleText(plan->bottom.title);
+        xAxis->setVisible(plan->bottom.visible);
         auto* yAxis = new QValueAxis;
-        yAxis->setTitleText(spec->left.title);
-        yAxis->setVisible(spec->left.visible);
-        if (!spec->left.automatic) yAxis->setRange(spec->left.minimum, spec->left.maximum);
-        if (!spec->bottom.automatic)
-            if (auto* v = qobject_cast<QValueAxis*>(xAxis)) v->setRange(spec->bottom.minimum, spec->bottom.maximum);
+        yAxis->setTitleText(plan->left.title);
+        yAxis->setVisible(plan->left.visible);
+        if (!plan->left.automatic) yAxis->setRange(plan->left.minimum, plan->left.maximum);
+        if (!plan->bottom.automatic)
+            if (auto* v = qobject_cast<QValueAxis*>(xAxis)) v->setRange(plan->bottom.minimum, plan->bottom.maximum);
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         for (QAbstractSeries* q : plotted) {
@@ -189,7 +189,7 @@ void Show(QWidget* widget, const ChartSpec* spec)
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;
-    view->SetDepth(spec->depth);
+    view->SetDepth(plan->depth);
 }
 
 const dbcontrols::chartview::Functions kFunctions{CreateView, Show, ChartOf};

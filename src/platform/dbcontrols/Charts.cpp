@@ -4,7 +4,7 @@
 
 #include "platform/controls/ControlWidgets.h"
 
-#include "ChartSpec.h"
+#include "ChartDescription.h"
 #include "platform/rtti/Modules.h"
 
 #include <QAbstractScrollArea>
@@ -386,20 +386,20 @@ void TCustomChart::Rebuild()
     const auto* module = ChartViewModule(problem);
     if (!module || !widget_ || !module->chartOf(widget_.data()) || IsLoading() || IsDestroying() || building_) return;
     ++building_;
-    using dbcontrols::chartview::SeriesSpec;
-    dbcontrols::chartview::ChartSpec spec;
-    spec.title = title_->Visible() ? title_->Caption() : QString();
-    spec.back = ToQColor(backColor_);
+    using dbcontrols::chartview::SeriesDescription;
+    dbcontrols::chartview::ChartDescription plan;
+    plan.title = title_->Visible() ? title_->Caption() : QString();
+    plan.back = ToQColor(backColor_);
     // Depth is for the shapes that read as solid (bars, areas, pie slices); a
     // chart of lines and points stays flat.
     for (const TChartSeries* s : series_)
-        spec.depth = spec.depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
+        plan.depth = plan.depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
                                     s->SeriesKind() != TChartSeries::Kind::Point);
-    spec.legendVisible = legend_->Visible();
+    plan.legendVisible = legend_->Visible();
     const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
-    spec.legendAlignment = int(where[int(legend_->Alignment())]);
+    plan.legendAlignment = int(where[int(legend_->Alignment())]);
     auto axis = [](const TChartAxis* a) {
-        dbcontrols::chartview::AxisSpec r;
+        dbcontrols::chartview::AxisDescription r;
         r.title = a->Title();
         r.visible = a->Visible();
         r.automatic = a->Automatic();
@@ -407,22 +407,22 @@ void TCustomChart::Rebuild()
         r.maximum = a->Maximum();
         return r;
     };
-    spec.left = axis(leftAxis_.get());
-    spec.bottom = axis(bottomAxis_.get());
+    plan.left = axis(leftAxis_.get());
+    plan.bottom = axis(bottomAxis_.get());
     for (int i = 0; i < int(series_.size()); ++i) {
         TChartSeries* s = series_[size_t(i)];
         if (!s->Active()) continue;
-        SeriesSpec q;
-        q.kind = SeriesSpec::Kind(int(s->SeriesKind()));
+        SeriesDescription q;
+        q.kind = SeriesDescription::Kind(int(s->SeriesKind()));
         q.name = s->Title().isEmpty() ? s->Name() : s->Title();
         q.color = SeriesQColor(i);
         q.marks = s->Marks()->Visible();
         q.inLegend = s->ShowInLegend();
         q.points.reserve(size_t(s->Count()));
         for (int k = 0; k < s->Count(); ++k) q.points.push_back({s->Points(k).x, s->Points(k).y, s->Points(k).label});
-        spec.series.push_back(std::move(q));
+        plan.series.push_back(std::move(q));
     }
-    module->show(widget_.data(), &spec);
+    module->show(widget_.data(), &plan);
     --building_;
 }
 

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace dbcontrols::chartview {
 
-struct SeriesSpec {
+struct SeriesDescription {
     enum class Kind { Bar, Line, Area, Pie, Point };
     struct Point {
         double x = 0, y = 0;
@@ -25,27 +25,27 @@ struct SeriesSpec {
     std::vector<Point> points;
 };
 
-struct AxisSpec {
+struct AxisDescription {
     QString title;
     bool visible = true;
     bool automatic = true;
     double minimum = 0, maximum = 0;
 };
 
-struct ChartSpec {
+struct ChartDescription {
     QString title;
     QColor back;
     bool legendVisible = true;
     int legendAlignment = 0;  // a Qt::Alignment
     bool depth = false;       // the shadow of bars, areas and pies
-    AxisSpec left, bottom;
-    std::vector<SeriesSpec> series;  // the active ones, in order
+    AxisDescription left, bottom;
+    std::vector<SeriesDescription> series;  // the active ones, in order
 };
 
 // The module's entry points.
 struct Functions {
     QWidget* (*createView)(QWidget* parent);
-    void (*show)(QWidget* view, const ChartSpec* chart);  // replaces what the view showed
+    void (*show)(QWidget* view, const ChartDescription* chart);  // replaces what the view showed
     QChart* (*chartOf)(QWidget* view);                    // nullptr for another widget
 };
 using GetFunctions = const Functions* (*)();
