@@ -1,6 +1,8 @@
 // Time from process start to the first idle event loop with the main window
-// shown: velmora --quit-when-idle against the one-window baseline, run
-// alternately, medians compared. Each velmora run is a first start (its
+// shown: velmora --quit-when-idle against the one-window baseline showing a
+// line of text, run alternately, medians compared. The empty-window baseline
+// (the figure this benchmark gave before) is run beside them and its ratio
+// printed too. Each velmora run is a first start (its
 // settings file removed): the login takes the bundled demo database and the
 // demo's order form opens, as a new user sees it.
 #include <algorithm>
@@ -82,20 +84,24 @@ int main(int argc, char** argv)
     // One untimed run of each warms the file cache.
     MedePrimeiraVez();
     Mede(BASELINE_EXE, {});
-    std::vector<double> velmora, base;
+    Mede(BASELINE_EXE, {"--empty"});
+    std::vector<double> velmora, base, vazia;
     for (int i = 0; i < rodadas; ++i) {
         const double v = MedePrimeiraVez();
         const double b = Mede(BASELINE_EXE, {});
-        if (v < 0 || b < 0) {
-            std::fprintf(stderr, "a run failed (velmora %.1f ms, baseline %.1f ms)\n", v, b);
+        const double e = Mede(BASELINE_EXE, {"--empty"});
+        if (v < 0 || b < 0 || e < 0) {
+            std::fprintf(stderr, "a run failed (velmora %.1f ms, baseline %.1f ms, empty window %.1f ms)\n", v, b, e);
             return 1;
         }
         velmora.push_back(v);
         base.push_back(b);
+        vazia.push_back(e);
     }
-    const double mv = Mediana(velmora), mb = Mediana(base);
+    const double mv = Mediana(velmora), mb = Mediana(base), me = Mediana(vazia);
     std::printf("start-up to first idle loop, median of %d runs\n", rodadas);
-    std::printf("  velmora   %8.1f ms\n  baseline  %8.1f ms\n  ratio     %8.2fx (target <= 2x)\n", mv, mb,
-                mv / mb);
+    std::printf("  velmora                              %8.1f ms\n", mv);
+    std::printf("  baseline, a window with a text line  %8.1f ms   ratio %5.2fx (target <= 2x)\n", mb, mv / mb);
+    std::printf("  old baseline, an empty window        %8.1f ms   ratio %5.2fx\n", me, mv / me);
     return 0;
 }

@@ -1,22 +1,14 @@
-// Chart controls on Qt Charts and their series: titles, legend, axes, the
+// Chart controls and their series, drawn by the chart view module on Qt Charts: titles, legend, axes, the
 // points of each series and, for data charts, reading them from datasets.
 #include "Chart.h"
 
 #include "platform/controls/ControlWidgets.h"
 
-#include <QPainter>
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QPieSeries>
-#include <QtCharts/QScatterSeries>
-#include <QtCharts/QValueAxis>
+#include "ChartDescription.h"
+#include "platform/rtti/Modules.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
 
 namespace {
 constexpr TColor kChartPicksColor = TColor(0x20000000);
@@ -334,57 +326,36 @@ void TCustomChart::Loaded()
 }
 
 namespace {
-// The chart's view; with depth it draws the chart over an offset grey shadow
-// of everything the chart shows.
-class ChartView : public QChartView {
-public:
-    using QChartView::QChartView;
-    void SetDepth(bool on)
-    {
-        depth_ = on;
-        viewport()->update();
+// The chart view module, loaded with the first chart made; nullptr (the
+// reason in `problem`) when it is missing.
+const dbcontrols::chartview::Functions* ChartViewModule(QString& problem)
+{
+    static const dbcontrols::chartview::Functions* functions = nullptr;
+    static QString failure;
+    if (!functions && failure.isEmpty()) {
+        auto get = reinterpret_cast<dbcontrols::chartview::GetFunctions>(
+            rtti::LoadModuleFunction(QStringLiteral("velmora_charts"), dbcontrols::chartview::kGetFunctionsName, failure));
+        if (get) functions = get();
+        else failure = QStringLiteral("Os gráficos não estão disponíveis: o módulo não pôde ser carregado (%1).").arg(failure);
     }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        if (!depth_ || !chart()) {
-            QChartView::paintEvent(e);
-            return;
-        }
-        const qreal dpr = viewport()->devicePixelRatioF();
-        QImage drawn(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        drawn.setDevicePixelRatio(dpr);
-        drawn.fill(Qt::transparent);
-        {
-            QPainter p(&drawn);
-            p.setRenderHints(renderHints());
-            scene()->render(&p, QRectF(viewport()->rect()), mapToScene(viewport()->rect()).boundingRect());
-        }
-        QImage shadow = drawn;
-        {
-            QPainter p(&shadow);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(QRect(QPoint(0, 0), viewport()->size()), QColor(0, 0, 0, 70));
-        }
-        QPainter p(viewport());
-        p.fillRect(viewport()->rect(), chart()->backgroundBrush());
-        p.drawImage(QPoint(kDepth, kDepth), shadow);
-        p.drawImage(QPoint(0, 0), drawn);
-    }
-
-private:
-    static constexpr int kDepth = 4;
-    bool depth_ = false;
-};
+    problem = failure;
+    return functions;
+}
 } // namespace
 
 QWidget* TCustomChart::CreateWidget(QWidget* parent)
 {
-    auto* view = new ChartView(parent);
-    view->setRenderHint(QPainter::Antialiasing, false);
-    ControlEventFilter::AttachChild(view->viewport(), this);
-    return view;
+    QString problem;
+    if (const auto* module = ChartViewModule(problem)) {
+        QWidget* view = module->createView(parent);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) ControlEventFilter::AttachChild(area->viewport(), this);
+        return view;
+    }
+    // Without the module the control still takes its place and says why it is empty.
+    auto* label = new QLabel(problem, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }
 
 void TCustomChart::InitWidget(QWidget* w)
@@ -395,8 +366,9 @@ void TCustomChart::InitWidget(QWidget* w)
 
 QChart* TCustomChart::QtChart() const
 {
-    auto* view = qobject_cast<QChartView*>(widget_.data());
-    return view ? view->chart() : nullptr;
+    QString problem;
+    const auto* module = ChartViewModule(problem);
+    return module && widget_ ? module->chartOf(widget_.data()) : nullptr;
 }
 
 QColor TCustomChart::SeriesQColor(int index) const
@@ -410,124 +382,47 @@ QColor TCustomChart::SeriesQColor(int index) const
 
 void TCustomChart::Rebuild()
 {
-    auto* view = qobject_cast<QChartView*>(widget_.data());
-    if (!view || IsLoading() || IsDestroying() || building_) return;
+    QString problem;
+    const auto* module = ChartViewModule(problem);
+    if (!module || !widget_ || !module->chartOf(widget_.data()) || IsLoading() || IsDestroying() || building_) return;
     ++building_;
-    auto* chart = new QChart;
-    chart->setTitle(title_->Visible() ? title_->Caption() : QString());
-    chart->setBackgroundBrush(ToQColor(backColor_));
+    using dbcontrols::chartview::SeriesDescription;
+    dbcontrols::chartview::ChartDescription plan;
+    plan.title = title_->Visible() ? title_->Caption() : QString();
+    plan.back = ToQColor(backColor_);
     // Depth is for the shapes that read as solid (bars, areas, pie slices); a
-    // chart of lines and points stays flat. The view then paints the back
-    // colour and the chart's shadow itself.
-    bool depth = false;
+    // chart of lines and points stays flat.
     for (const TChartSeries* s : series_)
-        depth = depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
-                          s->SeriesKind() != TChartSeries::Kind::Point);
-    if (depth) chart->setBackgroundVisible(false);
-    chart->legend()->setVisible(legend_->Visible());
+        plan.depth = plan.depth || (view3D_ && s->Active() && s->SeriesKind() != TChartSeries::Kind::Line &&
+                                    s->SeriesKind() != TChartSeries::Kind::Point);
+    plan.legendVisible = legend_->Visible();
     const Qt::Alignment where[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
-    chart->legend()->setAlignment(where[int(legend_->Alignment())]);
-
-    QStringList categories;
-    bool bars = false, xy = false;
-    std::vector<QAbstractSeries*> plotted;
+    plan.legendAlignment = int(where[int(legend_->Alignment())]);
+    auto axis = [](const TChartAxis* a) {
+        dbcontrols::chartview::AxisDescription r;
+        r.title = a->Title();
+        r.visible = a->Visible();
+        r.automatic = a->Automatic();
+        r.minimum = a->Minimum();
+        r.maximum = a->Maximum();
+        return r;
+    };
+    plan.left = axis(leftAxis_.get());
+    plan.bottom = axis(bottomAxis_.get());
     for (int i = 0; i < int(series_.size()); ++i) {
         TChartSeries* s = series_[size_t(i)];
         if (!s->Active()) continue;
-        const QColor color = SeriesQColor(i);
-        const QString name = s->Title().isEmpty() ? s->Name() : s->Title();
-        QAbstractSeries* q = nullptr;
-        switch (s->SeriesKind()) {
-        case TChartSeries::Kind::Bar: {
-            auto* set = new QBarSet(name);
-            set->setColor(color);
-            QList<qreal> values;
-            values.reserve(s->Count());
-            for (int k = 0; k < s->Count(); ++k) {
-                values << s->Points(k).y;
-                if (categories.size() <= k)
-                    categories << (s->Points(k).label.isEmpty() ? QString::number(k + 1) : s->Points(k).label);
-            }
-            set->append(values);
-            auto* bs = new QBarSeries;
-            bs->append(set);
-            if (s->Marks()->Visible()) {
-                bs->setLabelsVisible(true);
-                bs->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-                bs->setLabelsFormat(QStringLiteral("@value"));
-            }
-            q = bs;
-            bars = true;
-            break;
-        }
-        case TChartSeries::Kind::Pie: {
-            auto* ps = new QPieSeries;
-            for (int k = 0; k < s->Count(); ++k)
-                ps->append(s->Points(k).label.isEmpty() ? QString::number(s->Points(k).y) : s->Points(k).label,
-                           s->Points(k).y);
-            if (s->Marks()->Visible()) ps->setLabelsVisible(true);
-            q = ps;
-            break;
-        }
-        default: {
-            QList<QPointF> pts;
-            pts.reserve(s->Count());
-            for (int k = 0; k < s->Count(); ++k) pts << QPointF(s->Points(k).x, s->Points(k).y);
-            QXYSeries* line = s->SeriesKind() == TChartSeries::Kind::Point ? static_cast<QXYSeries*>(new QScatterSeries)
-                                                                           : new QLineSeries;
-            line->replace(pts);
-            line->setColor(color);
-            if (s->Marks()->Visible()) {
-                line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-                line->setPointLabelsVisible(true);
-                line->setPointLabelsClipping(false);
-            }
-            if (s->SeriesKind() == TChartSeries::Kind::Area) {
-                auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
-                area->setColor(color);
-                if (s->Marks()->Visible()) {
-                    area->setPointLabelsFormat(QStringLiteral("@yPoint"));
-                    area->setPointLabelsVisible(true);
-                    area->setPointLabelsClipping(false);
-                }
-                q = area;
-            } else q = line;
-            xy = true;
-            break;
-        }
-        }
-        q->setName(name);
-        chart->addSeries(q);
-        if (!s->ShowInLegend())
-            for (QLegendMarker* m : chart->legend()->markers(q)) m->setVisible(false);
-        if (q->type() != QAbstractSeries::SeriesTypePie) plotted.push_back(q);
+        SeriesDescription q;
+        q.kind = SeriesDescription::Kind(int(s->SeriesKind()));
+        q.name = s->Title().isEmpty() ? s->Name() : s->Title();
+        q.color = SeriesQColor(i);
+        q.marks = s->Marks()->Visible();
+        q.inLegend = s->ShowInLegend();
+        q.points.reserve(size_t(s->Count()));
+        for (int k = 0; k < s->Count(); ++k) q.points.push_back({s->Points(k).x, s->Points(k).y, s->Points(k).label});
+        plan.series.push_back(std::move(q));
     }
-    if (!plotted.empty()) {
-        QAbstractAxis* xAxis;
-        if (bars && !xy) {
-            auto* cat = new QBarCategoryAxis;
-            cat->append(categories);
-            xAxis = cat;
-        } else xAxis = new QValueAxis;
-        xAxis->setTitleText(bottomAxis_->Title());
-        xAxis->setVisible(bottomAxis_->Visible());
-        auto* yAxis = new QValueAxis;
-        yAxis->setTitleText(leftAxis_->Title());
-        yAxis->setVisible(leftAxis_->Visible());
-        if (!leftAxis_->Automatic()) yAxis->setRange(leftAxis_->Minimum(), leftAxis_->Maximum());
-        if (!bottomAxis_->Automatic())
-            if (auto* v = qobject_cast<QValueAxis*>(xAxis)) v->setRange(bottomAxis_->Minimum(), bottomAxis_->Maximum());
-        chart->addAxis(xAxis, Qt::AlignBottom);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-        for (QAbstractSeries* q : plotted) {
-            q->attachAxis(xAxis);
-            q->attachAxis(yAxis);
-        }
-    }
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-    static_cast<ChartView*>(view)->SetDepth(depth);
+    module->show(widget_.data(), &plan);
     --building_;
 }
 

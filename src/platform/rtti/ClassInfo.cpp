@@ -38,7 +38,7 @@ TObject* ClassInfo::Create(TComponent* owner) const
 
 const PropInfo* ClassInfo::FindProperty(const QString& name) const
 {
-    return byLowerName_.value(name.toLower(), nullptr);
+    return byLowerName_.value(rtti::LowerCaseKey(name), nullptr);
 }
 
 const PropInfo* ClassInfo::FindPropertyExact(const QString& name) const
@@ -63,7 +63,7 @@ const std::vector<const PropInfo*>& ClassInfo::ComponentReferences() const
 PropInfo& ClassInfo::AddProperty(PropInfo p)
 {
     p.declaredIn = this;
-    const QString key = p.name.toLower();
+    const QString key = rtti::LowerCaseKey(p.name);
     // A redeclared property (a default or stored-ness changed in a descendant)
     // keeps its place in the inherited order.
     if (const PropInfo* existing = byLowerName_.value(key, nullptr)) {
@@ -101,7 +101,7 @@ std::deque<ClassInfo>& InfoStore()
 
 void RegisterClass(const ClassInfo* cls)
 {
-    if (cls) TheRegistry().byLowerName[cls->Name().toLower()] = cls;
+    if (cls) TheRegistry().byLowerName[rtti::LowerCaseKey(cls->Name())] = cls;
 }
 
 void RegisterClasses(std::initializer_list<const ClassInfo*> classes)
@@ -113,14 +113,35 @@ void UnregisterClass(const ClassInfo* cls)
 {
     if (!cls) return;
     auto& m = TheRegistry().byLowerName;
-    auto it = m.find(cls->Name().toLower());
+    auto it = m.find(rtti::LowerCaseKey(cls->Name()));
     if (it != m.end() && it->second == cls) m.erase(it);
+}
+
+QString LowerCaseKey(const QString& name)
+{
+    const QChar* c = name.constData();
+    const qsizetype n = name.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80) return name.toLower();
+        if (u >= u'A' && u <= u'Z') break;
+    }
+    if (i == n) return name;  // already lower case: the same data, shared
+    QString r(c, n);
+    QChar* d = r.data();
+    for (; i < n; ++i) {
+        const char16_t u = d[i].unicode();
+        if (u >= 0x80) return name.toLower();
+        if (u >= u'A' && u <= u'Z') d[i] = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return r;
 }
 
 const ClassInfo* FindClass(const QString& name)
 {
     auto& m = TheRegistry().byLowerName;
-    auto it = m.find(name.toLower());
+    auto it = m.find(rtti::LowerCaseKey(name));
     return it == m.end() ? nullptr : it->second;
 }
 

@@ -100,6 +100,10 @@ void RegisterClass(const ClassInfo* cls);          // twice is harmless
 void RegisterClasses(std::initializer_list<const ClassInfo*> classes);
 void UnregisterClass(const ClassInfo* cls);
 const ClassInfo* FindClass(const QString& name);   // nullptr when not registered; any case
+// The key names are looked up by in any case: name.toLower(), without Qt's
+// Unicode case tables when the name is plain ASCII, as class, property and
+// component names nearly always are.
+QString LowerCaseKey(const QString& name);
 const ClassInfo* GetClass(const QString& name);    // throws EClassNotFound
 std::vector<const ClassInfo*> RegisteredClasses();
 TComponent* CreateComponent(const QString& className, TComponent* owner);  // throws

@@ -74,7 +74,7 @@ void TComponent::SetComponentIndex(int index)
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty()) return nullptr;
-    return byName_.value(name.toLower(), nullptr);
+    return byName_.value(rtti::LowerCaseKey(name), nullptr);
 }
 
 bool TComponent::IsValidIdent(const QString& name)
@@ -106,9 +106,9 @@ void TComponent::SetName(const QString& newName)
         owner_->ValidateRename(this, name_, newName);
     else
         ValidateRename(nullptr, name_, newName);
-    if (owner_ && !name_.isEmpty()) owner_->byName_.remove(name_.toLower());
+    if (owner_ && !name_.isEmpty()) owner_->byName_.remove(rtti::LowerCaseKey(name_));
     name_ = newName;
-    if (owner_ && !name_.isEmpty()) owner_->byName_.insert(name_.toLower(), this);
+    if (owner_ && !name_.isEmpty()) owner_->byName_.insert(rtti::LowerCaseKey(name_), this);
 }
 
 void TComponent::InsertComponent(TComponent* component)
@@ -136,7 +136,7 @@ void TComponent::Insert(TComponent* c)
 {
     components_.push_back(c);
     c->owner_ = this;
-    if (!c->name_.isEmpty()) byName_.insert(c->name_.toLower(), c);
+    if (!c->name_.isEmpty()) byName_.insert(rtti::LowerCaseKey(c->name_), c);
 }
 
 void TComponent::Remove(TComponent* c)
@@ -145,7 +145,7 @@ void TComponent::Remove(TComponent* c)
     auto it = std::find(components_.rbegin(), components_.rend(), c);
     if (it != components_.rend()) components_.erase(std::next(it).base());
     if (!c->name_.isEmpty()) {
-        auto h = byName_.find(c->name_.toLower());
+        auto h = byName_.find(rtti::LowerCaseKey(c->name_));
         if (h != byName_.end() && h.value() == c) byName_.erase(h);
     }
     c->owner_ = nullptr;

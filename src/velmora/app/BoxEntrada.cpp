@@ -121,7 +121,15 @@ void TBoxEntrada::CentraNaTela()
 
 void AvancaProgresso()
 {
-    if (BoxEntrada) BoxEntrada->Progresso->setValue(BoxEntrada->Progresso->value() + 1);
+    if (!BoxEntrada) return;
+    // QProgressBar repaints at once on each step, and start-up steps follow
+    // one another faster than anyone sees: the bar is painted once, with the
+    // next events, at the value it has reached by then.
+    QProgressBar* barra = BoxEntrada->Progresso;
+    const bool pintava = barra->updatesEnabled();
+    barra->setUpdatesEnabled(false);
+    barra->setValue(barra->value() + 1);
+    barra->setUpdatesEnabled(pintava);
 }
 
 void MostraSobre()

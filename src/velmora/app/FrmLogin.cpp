@@ -185,15 +185,15 @@ void TfrmLogin::FormShow()
     idiomas.DefinePadrao(1046, QStringLiteral("Português (Brasil)"));
     idiomas.ProcuraArquivos(locais_.PastaIdiomas);
     idiomas.DefineAtual(LePerfis(locais_.Ini).Idioma);
-    PreencheIdiomas(true);
+    PreencheIdiomas(true, false);  // the files were just read
 }
 
 // The languages known, the default first; the entry of the current language
 // selected (a language stored but not found leaves the default).
-void TfrmLogin::PreencheIdiomas(bool mudaIdioma)
+void TfrmLogin::PreencheIdiomas(bool mudaIdioma, bool releArquivos)
 {
     i18n::TGerenteIdiomas& idiomas = i18n::Idiomas();
-    idiomas.ProcuraArquivos(locais_.PastaIdiomas);
+    if (releArquivos) idiomas.ProcuraArquivos(locais_.PastaIdiomas);
     const QSignalBlocker bloqueio(cbLanguage);
     const std::vector<i18n::Idioma> lista = idiomas.Idiomas();
     bool igual = int(lista.size()) == cbLanguage->count();

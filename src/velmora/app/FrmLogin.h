@@ -58,7 +58,7 @@ protected:
     void reject() override;
 
 private:
-    void PreencheIdiomas(bool mudaIdioma);
+    void PreencheIdiomas(bool mudaIdioma, bool releArquivos = true);
     void Conecta();  // throws on any failure, before anything is written
     void MostraFalha(const QString& texto);
 

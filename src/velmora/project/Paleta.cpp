@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <cstring>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -129,9 +130,36 @@ const BotaoPaleta* AchaBotaoPaleta(const QString& objeto)
 namespace {
 constexpr int kLadoGlyph = 24;  // the glyph's side on a 28 x 28 button
 
+// The glyph drawn at build time (raw premultiplied pixels), when the build
+// drew one at this size: start-up then renders no SVG.
+QImage Pronto(const QString& recurso, int pixels, double razao)
+{
+    QFile f(recurso);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull() || bytes.size() != img.sizeInBytes()) return {};
+    std::memcpy(img.bits(), bytes.constData(), size_t(bytes.size()));
+    img.setDevicePixelRatio(razao);
+    return img;
+}
+
+// ":/velmora/project/glyphs/palette/TEdit.svg" at 2x is
+// ":/velmora/project/prontos/palette/TEdit@2x.argb".
+QString RecursoPronto(QString arquivo, int razao)
+{
+    arquivo.replace(QLatin1String(":/velmora/project/glyphs/"), QLatin1String(":/velmora/project/prontos/"));
+    arquivo.chop(4);
+    return arquivo + QStringLiteral("@%1x.argb").arg(razao);
+}
+
 QImage Desenha(const QString& arquivo, double razao)
 {
     if (!QFile::exists(arquivo)) return {};
+    if (razao == 1 || razao == 2) {
+        QImage pronto = Pronto(RecursoPronto(arquivo, int(razao)), qRound(kLadoGlyph * razao), razao);
+        if (!pronto.isNull()) return pronto;
+    }
     QSvgRenderer svg(arquivo);
     if (!svg.isValid()) return {};
     const int lado = qRound(kLadoGlyph * razao);
@@ -227,6 +255,8 @@ QImage GlyphCursor()
 
 QImage GlyphFaixa(const QString& nome)
 {
+    QImage pronto = Pronto(QStringLiteral(":/velmora/project/prontos/faixa/%1@1x.argb").arg(nome), 22, 1);
+    if (!pronto.isNull()) return pronto;
     QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QSvgRenderer svg(QStringLiteral(":/velmora/project/glyphs/%1.svg").arg(nome));

@@ -1,15 +1,14 @@
 #include "SmtpEnvio.h"
 
+#include "SmtpSessao.h"
+#include "platform/rtti/Modules.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QSslSocket>
 #include <QUuid>
 
 namespace {
-
-constexpr int kEspera = 30000;  // ms for each step of the exchange
 
 // No line break may reach a header: it would start a header of its own.
 QString SemQuebras(QString s)
@@ -37,110 +36,6 @@ QByteArray Base64Linhas(const QByteArray& dados)
     for (qsizetype i = 0; i < b.size(); i += 76) r += b.mid(i, 76) + "\r\n";
     return r;
 }
-
-class Sessao {
-public:
-    Sessao(const ConfiguracaoSmtp& c, QString& erro) : c_(c), erro_(erro) {}
-
-    bool Conecta()
-    {
-        const QString seg = c_.seguranca.isEmpty() ? QStringLiteral("starttls") : c_.seguranca;
-        const int porta = c_.porta > 0 ? c_.porta : (seg == u"ssl" ? 465 : 587);
-        if (seg == u"ssl") {
-            s_.connectToHostEncrypted(c_.servidor, quint16(porta));
-            if (!s_.waitForEncrypted(kEspera)) return Falha(QStringLiteral("Não foi possível conectar com segurança a %1:%2: %3").arg(c_.servidor).arg(porta).arg(s_.errorString()));
-        } else {
-            s_.connectToHost(c_.servidor, quint16(porta));
-            if (!s_.waitForConnected(kEspera)) return Falha(QStringLiteral("Não foi possível conectar a %1:%2: %3").arg(c_.servidor).arg(porta).arg(s_.errorString()));
-            // Without TLS the password would cross the network in clear: only this computer may be reached so.
-            if (seg != u"starttls" && !s_.peerAddress().isLoopback())
-                return Falha(QStringLiteral("O servidor %1 só pode ser usado com SegurancaSMTP=starttls ou ssl.").arg(c_.servidor));
-        }
-        if (!Espera(220)) return false;
-        if (!Comando("EHLO velmora", 250)) return false;
-        if (seg == u"starttls") {
-            if (!Comando("STARTTLS", 220)) return false;
-            s_.startClientEncryption();
-            if (!s_.waitForEncrypted(kEspera)) return Falha(QStringLiteral("O servidor %1 não estabeleceu TLS: %2").arg(c_.servidor, s_.errorString()));
-            if (!Comando("EHLO velmora", 250)) return false;
-        }
-        return true;
-    }
-
-    bool Autentica(const QString& senha)
-    {
-        if (c_.usuario.isEmpty()) return true;
-        const QByteArray credencial = QByteArray(1, '\0') + c_.usuario.toUtf8() + QByteArray(1, '\0') + senha.toUtf8();
-        // The command carries the password: it never appears in a message.
-        return Comando("AUTH PLAIN " + credencial.toBase64(), 235, QStringLiteral("AUTH PLAIN"));
-    }
-
-    bool Comando(const QByteArray& linha, int esperado, const QString& mostrado = {})
-    {
-        comando_ = mostrado.isEmpty() ? QString::fromUtf8(linha) : mostrado;
-        s_.write(linha + "\r\n");
-        return Espera(esperado);
-    }
-
-    bool Dados(const QByteArray& mensagem)
-    {
-        if (!Comando("DATA", 354)) return false;
-        // Lines that start with a dot get a second one.
-        QByteArray corpo;
-        corpo.reserve(mensagem.size() + 64);
-        qsizetype i = 0;
-        while (i < mensagem.size()) {
-            qsizetype fim = mensagem.indexOf("\r\n", i);
-            if (fim < 0) fim = mensagem.size();
-            if (mensagem[i] == '.') corpo += '.';
-            corpo += mensagem.mid(i, fim - i) + "\r\n";
-            i = fim + 2;
-        }
-        s_.write(corpo);
-        return Comando(".", 250, QStringLiteral("fim dos dados"));
-    }
-
-    void Encerra()
-    {
-        if (s_.state() != QAbstractSocket::ConnectedState) return;
-        s_.write("QUIT\r\n");
-        s_.waitForBytesWritten(2000);
-        s_.disconnectFromHost();
-    }
-
-private:
-    bool Falha(const QString& texto)
-    {
-        erro_ = texto;
-        return false;
-    }
-
-    // Reads a whole reply (continuation lines "250-...") and checks its code.
-    bool Espera(int esperado)
-    {
-        QByteArray resposta;
-        for (;;) {
-            while (!s_.canReadLine()) {
-                if (!s_.waitForReadyRead(kEspera))
-                    return Falha(QStringLiteral("O servidor %1 não respondeu%2: %3")
-                                     .arg(c_.servidor, comando_.isEmpty() ? QString() : QStringLiteral(" a %1").arg(comando_), s_.errorString()));
-            }
-            const QByteArray linha = s_.readLine();
-            resposta += linha;
-            if (linha.size() < 4 || linha[3] != '-') break;
-        }
-        const int codigo = resposta.left(3).toInt();
-        if (codigo == esperado || (esperado == 250 && codigo == 251)) return true;
-        return Falha(QStringLiteral("O servidor %1 recusou %2: %3")
-                         .arg(c_.servidor, comando_.isEmpty() ? QStringLiteral("a conexão") : comando_,
-                              QString::fromUtf8(resposta).trimmed()));
-    }
-
-    const ConfiguracaoSmtp& c_;
-    QString& erro_;
-    QSslSocket s_;
-    QString comando_;
-};
 
 } // namespace
 
@@ -179,15 +74,41 @@ QByteArray MontaMensagem(const MensagemSmtp& m)
     return r;
 }
 
+QString NomeModuloSmtp = QStringLiteral(VELMORA_MODULO_SMTP);
+
+namespace {
+// The exchange with the server lives in a module of its own, loaded on the
+// first send: Qt Network and the TLS and Kerberos libraries it brings are not
+// loaded when the program starts. It sits beside the program when built, in
+// the program's library folder when installed.
+FuncaoEnviaSmtp CarregaSessaoSmtp(QString& erro)
+{
+    static FuncaoEnviaSmtp funcao = nullptr;
+    static QString carregado;
+    if (funcao && carregado == NomeModuloSmtp) return funcao;
+    QString problema;
+    if (auto f = reinterpret_cast<FuncaoEnviaSmtp>(rtti::LoadModuleFunction(NomeModuloSmtp, NomeFuncaoEnviaSmtp, problema))) {
+        funcao = f;
+        carregado = NomeModuloSmtp;
+        return funcao;
+    }
+    erro = QStringLiteral("O envio por SMTP não está disponível: o módulo não pôde ser carregado (%1).").arg(problema);
+    return nullptr;
+}
+} // namespace
+
 bool EnviaSmtp(const ConfiguracaoSmtp& config, const QString& senha, const MensagemSmtp& m, QString& erro)
 {
-    const QByteArray mensagem = MontaMensagem(m);
-    Sessao s(config, erro);
-    bool ok = s.Conecta() && s.Autentica(senha) && s.Comando("MAIL FROM:<" + SemQuebras(m.remetente).toUtf8() + ">", 250);
+    PedidoSmtp pedido;
+    pedido.servidor = config.servidor;
+    pedido.porta = config.porta;
+    pedido.usuario = config.usuario;
+    pedido.seguranca = config.seguranca;
+    pedido.senha = senha;
+    pedido.mensagem = MontaMensagem(m);
+    pedido.remetente = SemQuebras(m.remetente).toUtf8();
     for (const QStringList* l : {&m.para, &m.copia, &m.copiaOculta})
-        for (const QString& d : *l)
-            ok = ok && s.Comando("RCPT TO:<" + SemQuebras(d).toUtf8() + ">", 250);
-    ok = ok && s.Dados(mensagem);
-    s.Encerra();
-    return ok;
+        for (const QString& d : *l) pedido.destinatarios << SemQuebras(d).toUtf8();
+    const FuncaoEnviaSmtp envia = CarregaSessaoSmtp(erro);
+    return envia && envia(&pedido, &erro);
 }

@@ -18,6 +18,11 @@ struct MensagemSmtp {
 // without the blind copies.
 QByteArray MontaMensagem(const MensagemSmtp& m);
 
+// The module that talks to the server, loaded on the first send from the
+// program's folder or, installed, its library folder. Replaceable, so tests
+// can name one that is not there.
+extern QString NomeModuloSmtp;
+
 // Sends the message; on failure returns false with the reason in `erro`.
 bool EnviaSmtp(const ConfiguracaoSmtp& config, const QString& senha, const MensagemSmtp& m, QString& erro);
 

@@ -132,3 +132,21 @@ TEST(Component, InsertingMovesOwnershipAndChecksTheName)
     EXPECT_EQ(a.ComponentCount(), 0);
     EXPECT_EQ(b.ComponentCount(), 2);
 }
+
+// Names are looked up by a lower-case key: the same key Qt's toLower gives,
+// whether the name is plain ASCII or not.
+TEST(LowerCaseKey, IsToLowerForAsciiAndOtherNames)
+{
+    for (const QString& nome : {QString(), QStringLiteral("edit1"), QStringLiteral("TForm1"), QStringLiteral("DBGrid1_Z9"),
+                                QStringLiteral("ABCXYZ@[`{"), QStringLiteral("Ação"), QStringLiteral("abcÉ"),
+                                QStringLiteral("Xİ"), QStringLiteral("ÀB")}) {
+        SCOPED_TRACE(nome.toStdString());
+        EXPECT_EQ(rtti::LowerCaseKey(nome), nome.toLower());
+    }
+    TComponent dono(nullptr);
+    auto* filho = new TComponent(&dono);
+    filho->SetName(QStringLiteral("BotaoOK"));
+    EXPECT_EQ(dono.FindComponent(QStringLiteral("botaook")), filho);
+    EXPECT_EQ(dono.FindComponent(QStringLiteral("BOTAOOK")), filho);
+    EXPECT_EQ(dono.FindComponent(QStringLiteral("BotaoO")), nullptr);
+}

@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <link.h>
 
 namespace {
 std::vector<QWidget*> JanelasLongas()
@@ -81,6 +82,53 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
         EXPECT_EQ(w->isVisible(), w == BoxEntrada);
         EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
     }
+}
+
+// The splash's bar is painted when the splash first shows and then once more
+// with the events that follow, at the value reached: not once per step.
+TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
+{
+    struct ContaPinturas : QObject {
+        int antes = 0, depois = 0;
+        bool criando = true;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == u"Progresso") ++(criando ? antes : depois);
+            return false;
+        }
+    } contador;
+    qApp->installEventFilter(&contador);
+    CriaJanelas();
+    contador.criando = false;
+    ASSERT_NE(BoxEntrada, nullptr);
+    EXPECT_LE(contador.antes, 1);
+    EXPECT_TRUE(BoxEntrada->Progresso->updatesEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contador.depois > 0; }));
+    qApp->removeEventFilter(&contador);
+    EXPECT_EQ(BoxEntrada->Progresso->value(), 10);
+}
+
+// Qt Network comes with the first mail sent over SMTP, libxlsxwriter with the
+// first spreadsheet and Qt Charts with the first chart, not with the start:
+// they and the TLS, zip, crypto and OpenGL libraries they bring are many
+// relocations to load.
+TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
+{
+    CriaJanelas();
+    FormProjeto->show();
+    QApplication::processEvents();
+    QStringList carregadas;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* dados) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<QStringList*>(dados)->append(QString::fromLocal8Bit(info->dlpi_name));
+            return 0;
+        },
+        &carregadas);
+    ASSERT_FALSE(carregadas.filter("libQt6Widgets").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end

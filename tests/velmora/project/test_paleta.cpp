@@ -7,6 +7,7 @@
 #include "velmora/project/Paleta.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <map>
@@ -114,6 +115,38 @@ TEST_F(AmbienteProjeto, GlyphsDeTodasAsClassesEFolhaDeConferencia)
     p.end();
     QDir().mkpath(kPasta);
     EXPECT_TRUE(folha.save(kPasta + QStringLiteral("/palette-glyphs.png")));
+}
+
+// The glyphs start-up shows were drawn when the program was built: what it
+// reads back is, pixel for pixel, what rendering the SVG gives, for the
+// palette at 1x and 2x, the generic glyph and the toolbar's.
+TEST(GlyphsProntos, SaoOsMesmosPixelsQueODesenhoDoSvg)
+{
+    auto desenho = [](const QString& svg, int pixels) {
+        QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        QSvgRenderer(svg).render(&p, QRectF(0, 0, pixels, pixels));
+        return img;
+    };
+    for (const char* classe : {"TEdit", "TDBGrid", "TRLReport", "Parametros"})
+        for (int razao : {1, 2}) {
+            SCOPED_TRACE(std::string(classe) + " @" + std::to_string(razao));
+            const QString nome = QString::fromLatin1(classe);
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/velmora/project/prontos/palette/%1@%2x.argb").arg(nome).arg(razao)));
+            const QImage lido = GlyphPaleta(nome, razao);
+            EXPECT_EQ(lido.devicePixelRatio(), razao);
+            QImage esperado = desenho(QStringLiteral(":/velmora/project/glyphs/palette/%1.svg").arg(nome), 24 * razao);
+            esperado.setDevicePixelRatio(razao);
+            EXPECT_EQ(lido, esperado);
+        }
+    QImage generico = desenho(QStringLiteral(":/velmora/project/glyphs/componente.svg"), 24);
+    EXPECT_EQ(GlyphPaleta(QStringLiteral("TClasseSemDesenhoPronto"), 1), generico);
+    for (const char* nome : {"nova", "abre", "salva", "propriedades", "executa", "para"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/velmora/project/prontos/faixa/%1@1x.argb").arg(QLatin1String(nome))));
+        EXPECT_EQ(GlyphFaixa(QString::fromLatin1(nome)), desenho(QStringLiteral(":/velmora/project/glyphs/%1.svg").arg(QLatin1String(nome)), 22));
+    }
 }
 
 // Drawn for a screen of twice the density, a glyph has twice the pixels, sits

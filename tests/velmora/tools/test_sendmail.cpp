@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -426,6 +427,33 @@ TEST_F(Smtp, TheComponentKeepsItsAttachmentWhateverTheOutcome)
     EXPECT_EQ(m.LastResult(), 2);
     EXPECT_TRUE(m.LastError().contains("535")) << m.LastError().toStdString();
     EXPECT_TRUE(QFile::exists(anexo)) << "only the report send routine removes the file it wrote";
+}
+
+// The exchange with the server is a module loaded on the first send: when it
+// cannot be loaded the send ends in a message that names it, and once it is
+// there again the next send goes through.
+TEST_F(Smtp, WithoutTheSmtpModuleTheSendFailsWithAClearMessage)
+{
+    const QString modulo = NomeModuloSmtp;
+    auto volta = qScopeGuard([&] { NomeModuloSmtp = modulo; });
+    ServidorSmtp srv;
+    srv.Inicia();
+    Configura(srv.porta);
+    NomeModuloSmtp = QStringLiteral("velmora_smtp_inexistente");
+    TSendMail m(nullptr);
+    m.Recipients()->Add("ana@x.com");
+    m.SetSmtp(LeConfiguracaoSmtp(ini_));
+    EXPECT_FALSE(m.Send());
+    EXPECT_EQ(m.LastResult(), 2);
+    EXPECT_TRUE(m.LastError().startsWith("O envio por SMTP não está disponível")) << m.LastError().toStdString();
+    EXPECT_TRUE(m.LastError().contains("velmora_smtp_inexistente")) << m.LastError().toStdString();
+
+    EXPECT_TRUE(srv.recebido.isEmpty()) << "no server is reached without the module";
+
+    NomeModuloSmtp = modulo;
+    EXPECT_TRUE(m.Send()) << m.LastError().toStdString();
+    srv.Espera();
+    EXPECT_TRUE(srv.recebido.contains("RCPT TO:<ana@x.com>")) << srv.recebido.join(" | ").toStdString();
 }
 
 } // namespace

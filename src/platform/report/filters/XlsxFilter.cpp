@@ -1,7 +1,10 @@
 // Spreadsheet through libxlsxwriter: one row per distinct text top on a page,
 // one column per distinct text left across the report; numbers and dates as
-// typed cells.
+// typed cells. The cells are laid out here and written by a module loaded on
+// the first spreadsheet (XlsxModule.cpp).
 #include "SaveFilters.h"
+#include "XlsxCells.h"
+#include "platform/rtti/Modules.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +14,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <xlsxwriter.h>
 
 namespace report {
 
@@ -36,6 +38,16 @@ int ColumnOf(const std::vector<double>& cols, double left)
     auto it = std::upper_bound(cols.begin(), cols.end(), left + kColumnTolerance);
     return std::max(0, int(it - cols.begin()) - 1);
 }
+
+xlsx::WriteFunction LoadWriter(QString& problem)
+{
+    static xlsx::WriteFunction write = nullptr;
+    if (!write)
+        write = reinterpret_cast<xlsx::WriteFunction>(
+            rtti::LoadModuleFunction(QStringLiteral("velmora_xlsx"), xlsx::kWriteFunctionName, problem));
+    if (!write) problem = QStringLiteral("the spreadsheet writer could not be loaded (%1)").arg(problem);
+    return write;
+}
 } // namespace
 
 void XlsxFilter::WriteFile(const PageStorage& pages, int first, int last, const QString& path)
@@ -47,51 +59,61 @@ void XlsxFilter::WriteFile(const PageStorage& pages, int first, int last, const 
     const QString temp = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
-    if (!book) Fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
-    auto discard = [&](const QString& problem) {
-        workbook_close(book);
-        QFile::remove(temp);
-        Fail(problem);
-    };
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    if (!sheet || !dateFormat) discard(QStringLiteral("the spreadsheet could not be started"));
+    QString problem;
+    const xlsx::WriteFunction write = LoadWriter(problem);
+    if (!write) Fail(problem);
 
     const std::vector<double> cols = Columns(pages, first, last);
-    lxw_row_t row = 0;
-    for (int i = first; i <= last; ++i) {
+    std::vector<xlsx::Cell> cells;
+    bool tooManyRows = false;
+    std::uint32_t row = 0;
+    for (int i = first; i <= last && !tooManyRows; ++i) {
         const Page page = pages.PageAt(i);
         std::map<int, std::vector<const Primitive*>> lines;  // by top, in page order
         for (const Primitive& x : page.items)
             if (x.kind == PrimitiveKind::Text && !x.text.isEmpty()) lines[int(std::lround(x.rect.top()))].push_back(&x);
         for (const auto& [top, texts] : lines) {
             (void)top;
-            if (row >= LXW_ROW_MAX) discard(QStringLiteral("the report has more lines than a spreadsheet holds"));
+            if (row >= xlsx::kMaxRows) {
+                tooManyRows = true;
+                break;
+            }
             for (const Primitive* x : texts) {
-                const lxw_col_t col = lxw_col_t(std::min(ColumnOf(cols, x->rect.left()), int(LXW_COL_MAX) - 1));
-                lxw_error err;
-                if (x->valueKind == ValueKind::Number)
-                    err = worksheet_write_number(sheet, row, col, x->value, x->font.bold ? bold : nullptr);
-                else if (x->valueKind == ValueKind::Date)
-                    err = worksheet_write_number(sheet, row, col, x->value, dateFormat);
-                else
-                    err = worksheet_write_string(sheet, row, col, x->text.toUtf8().constData(), x->font.bold ? bold : nullptr);
-                if (err != LXW_NO_ERROR && err != LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
-                    discard(QStringLiteral("cell %1,%2: %3").arg(row + 1).arg(col + 1).arg(QString::fromLatin1(lxw_strerror(err))));
+                xlsx::Cell c;
+                c.row = row;
+                c.column = std::uint16_t(std::min(ColumnOf(cols, x->rect.left()), xlsx::kMaxColumns - 1));
+                c.bold = x->font.bold;
+                if (x->valueKind == ValueKind::Number) {
+                    c.kind = xlsx::CellKind::Number;
+                    c.value = x->value;
+                } else if (x->valueKind == ValueKind::Date) {
+                    c.kind = xlsx::CellKind::Date;
+                    c.value = x->value;
+                } else
+                    c.text = x->text.toStdString();
+                cells.push_back(std::move(c));
             }
             ++row;
         }
     }
-    const lxw_error err = workbook_close(book);
-    if (err != LXW_NO_ERROR) {
+    xlsx::Outcome outcome;
+    write(tempName.constData(), &cells, &outcome);
+    if (outcome.step != xlsx::Outcome::Written && outcome.step != xlsx::Outcome::NotStarted) QFile::remove(temp);
+    switch (outcome.step) {
+    case xlsx::Outcome::NotStarted: Fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
+    case xlsx::Outcome::NoSheet: Fail(QStringLiteral("the spreadsheet could not be started"));
+    case xlsx::Outcome::BadCell:
+        Fail(QStringLiteral("cell %1,%2: %3")
+                 .arg(cells[outcome.cell].row + 1)
+                 .arg(cells[outcome.cell].column + 1)
+                 .arg(QString::fromLatin1(outcome.error)));
+    case xlsx::Outcome::NotClosed:
+        Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLatin1(outcome.error)));
+    case xlsx::Outcome::Written: break;
+    }
+    if (tooManyRows) {
         QFile::remove(temp);
-        Fail(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLatin1(lxw_strerror(err))));
+        Fail(QStringLiteral("the report has more lines than a spreadsheet holds"));
     }
     QFile::remove(path);
     if (!QFile::rename(temp, path)) {

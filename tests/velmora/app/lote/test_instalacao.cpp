@@ -26,6 +26,9 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
                           "share/applications/velmora.desktop", "share/icons/hicolor/scalable/apps/velmora.svg",
                           "share/mime/packages/velmora.xml", "share/man/man1/velmora.1"})
         EXPECT_TRUE(QFileInfo(em(QString::fromLatin1(f))).isFile()) << f;
+    // The modules loaded on first use (SMTP, spreadsheets, charts), in the program's library folder.
+    for (const char* modulo : {"velmora_smtp.so", "velmora_xlsx.so", "velmora_charts.so"})
+        EXPECT_TRUE(QFileInfo(em(QStringLiteral(VELMORA_LIBDIR "/velmora/") + QLatin1String(modulo))).isFile()) << modulo;
 
     const QString desktop = QString::fromUtf8(Le(em("share/applications/velmora.desktop")));
     for (const char* linha : {"[Desktop Entry]", "Type=Application", "Exec=velmora %f", "Icon=velmora", "MimeType=application/x-velmora-form;"})
@@ -55,6 +58,13 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
     EXPECT_TRUE(QFileInfo(raiz.filePath("f.pdf")).size() > 1000);
     EXPECT_TRUE(QFileInfo(casa + "/.local/share/Velmora/velmora-demo.db").isFile());
     EXPECT_EQ(Le(em("share/velmora/demo/velmora-demo.db")), original);
+
+    // The installed program finds the spreadsheet writer in its library folder.
+    const Resultado planilha = Roda(em("bin/velmora"),
+                                    {"run", em("share/velmora/demo/Fatura.kvf"), "--export", "xlsx", "--output", raiz.filePath("f.xlsx"), "--quiet"},
+                                    raiz.path(), {{"HOME", casa}, {"XDG_DATA_HOME", casa + "/.local/share"}});
+    EXPECT_EQ(planilha.codigo, 0) << planilha.erro.toStdString();
+    EXPECT_TRUE(Le(raiz.filePath("f.xlsx")).startsWith("PK"));
 }
 
 } // namespace
