@@ -4,8 +4,11 @@
 #include "ChartDescription.h"
 
 #include <QImage>
+#include <cmath>
+#include <QSet>
 #include <QPainter>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -15,6 +18,7 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
@@ -22,8 +26,23 @@ using dbcontrols::chartview::ChartDescription;
 using dbcontrols::chartview::SeriesDescription;
 
 namespace {
+// The colours a chart's series fill with: their pixels make the shadow.
+QSet<QRgb> SeriesColours(QChart* chart)
+{
+    QSet<QRgb> out;
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* b = qobject_cast<QAbstractBarSeries*>(s))
+            for (QBarSet* set : b->barSets()) out << (set->color().rgb() | 0xFF000000u);
+        else if (auto* a = qobject_cast<QAreaSeries*>(s))
+            out << (a->color().rgb() | 0xFF000000u);
+        else if (auto* pie = qobject_cast<QPieSeries*>(s))
+            for (QPieSlice* slice : pie->slices()) out << (slice->color().rgb() | 0xFF000000u);
+    }
+    return out;
+}
+
 // The chart's view; with depth it draws the chart over an offset grey shadow
-// of everything the chart shows.
+// of its bars, areas and slices (never of its titles, labels or grid).
 class ChartView : public QChartView {
 public:
     using QChartView::QChartView;
@@ -41,7 +60,7 @@ protected:
             return;
         }
         const qreal dpr = viewport()->devicePixelRatioF();
-        QImage drawn(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        QImage drawn(viewport()->size() * dpr, QImage::Format_ARGB32);
         drawn.setDevicePixelRatio(dpr);
         drawn.fill(Qt::transparent);
         {
@@ -49,11 +68,20 @@ protected:
             p.setRenderHints(renderHints());
             scene()->render(&p, QRectF(viewport()->rect()), mapToScene(viewport()->rect()).boundingRect());
         }
-        QImage shadow = drawn;
-        {
-            QPainter p(&shadow);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(QRect(QPoint(0, 0), viewport()->size()), QColor(0, 0, 0, 70));
+        // The series are drawn without antialiasing, so their pixels are
+        // exactly their colours; the shadow takes those inside the plot area.
+        const QSet<QRgb> colours = SeriesColours(chart());
+        QImage shadow(drawn.size(), QImage::Format_ARGB32);
+        shadow.setDevicePixelRatio(dpr);
+        shadow.fill(Qt::transparent);
+        const QRectF plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
+        const QRect area = QRectF(plot.topLeft() * dpr, plot.size() * dpr).toAlignedRect().intersected(drawn.rect());
+        const QRgb grey = qRgba(0, 0, 0, 70);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (colours.contains(from[x])) to[x] = grey;
         }
         QPainter p(viewport());
         p.fillRect(viewport()->rect(), chart()->backgroundBrush());
@@ -185,6 +213,14 @@ void Show(QWidget* widget, const ChartDescription* plan)
             q->attachAxis(xAxis);
             q->attachAxis(yAxis);
         }
+        // A range the chart finds itself ends on round numbers, with ticks on them.
+        const auto nice = [](QValueAxis* v) {
+            v->applyNiceNumbers();
+            const double step = v->tickCount() > 1 ? (v->max() - v->min()) / (v->tickCount() - 1) : 0;
+            if (step >= 1 && std::floor(step) == step && std::floor(v->min()) == v->min()) v->setLabelFormat(QStringLiteral("%.0f"));
+        };
+        if (plan->left.automatic) nice(yAxis);
+        if (auto* v = qobject_cast<QValueAxis*>(xAxis); v && plan->bottom.automatic) nice(v);
     }
     QChart* old = view->chart();
     view->setChart(chart);

@@ -13,6 +13,7 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QValueAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
@@ -234,6 +235,46 @@ TEST_F(ChartWindow, View3DDrawsDepthBesideTheBars)
     const QColor deep = besideTheBar();
     EXPECT_LT(deep.lightness(), 220) << "a shadow";
     EXPECT_LT(deep.saturation(), 40) << "grey, not the bar's colour";
+}
+
+TEST_F(ChartWindow, DepthShadowsOnlyTheSeriesAndAxesEndOnRoundNumbers)
+{
+    auto* chart = new TChart(form);
+    chart->SetParent(form);
+    chart->SetBounds(10, 10, 400, 300);
+    chart->Legend()->SetVisible(false);
+    chart->Title()->Text()->SetText(QStringLiteral("Vendas por mês"));
+    auto* bars = new TBarSeries(form);
+    bars->SetParentChart(chart);
+    bars->SetSeriesColor(clBlue);
+    bars->Add(4385.1, QStringLiteral("jan"));
+    bars->Add(3288.8, QStringLiteral("fev"));
+    ShowForm();
+    auto grab = [&] {
+        QApplication::processEvents();
+        return chart->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    chart->SetView3D(false);
+    const QImage flat = grab();
+    chart->SetView3D(true);
+    const QImage deep = grab();
+    ASSERT_EQ(flat.size(), deep.size());
+    // Outside the plot area (the title above it, the value labels left of
+    // it) nothing is darker than without depth: no grey copy of any text.
+    const QRectF plot = chart->QtChart()->plotArea();
+    int darker = 0;
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x)
+            if (!plot.adjusted(-2, -2, 6, 6).contains(QPointF(x, y))
+                && QColor(deep.pixel(x, y)).lightness() + 20 < QColor(flat.pixel(x, y)).lightness())
+                ++darker;
+    EXPECT_EQ(darker, 0);
+    // The value axis the chart sized itself ends on a round number, labelled without decimals.
+    auto* values = qobject_cast<QValueAxis*>(chart->QtChart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->max(), 5000);
+    EXPECT_EQ(values->min(), 0);
+    EXPECT_EQ(values->labelFormat(), QStringLiteral("%.0f"));
 }
 
 } // namespace
