@@ -422,7 +422,7 @@ void TSpeedButton::Paint(QPainter& p)
         p.fillRect(r.adjusted(2, 2, -2, -2), QBrush(ToQColor(clBtnHighlight), Qt::Dense4Pattern));
     }
     ButtonFace f;
-    f.glyph = glyph_->Image();
+    f.glyph = glyph_->Empty() ? shownGlyph_ : glyph_->Image();
     f.numGlyphs = numGlyphs_;
     f.caption = GetText();
     f.font = Font()->ToQFont();

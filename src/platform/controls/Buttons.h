@@ -89,6 +89,9 @@ public:
     void SetFlat(bool v) { flat_ = v; Invalidate(); }
     TBitmap* Glyph() const { return glyph_.get(); }
     void SetGlyph(TBitmap* b) { glyph_->Assign(b); }
+    // A picture shown while Glyph is empty; never stored with the button.
+    const QImage& ShownGlyph() const { return shownGlyph_; }
+    void SetShownGlyph(const QImage& img) { shownGlyph_ = img; Invalidate(); }
     TButtonLayout Layout() const { return layout_; }
     void SetLayout(TButtonLayout l) { layout_ = l; Invalidate(); }
     int Margin() const { return margin_; }
@@ -116,6 +119,7 @@ protected:
 private:
     void UpdateExclusive();  // the others of the group follow this one
     std::unique_ptr<TBitmap> glyph_;
+    QImage shownGlyph_;
     bool allowAllUp_ = false;
     int groupIndex_ = 0;
     bool down_ = false;

@@ -1,9 +1,11 @@
 #include "FormForma.h"
+#include "Paleta.h"
 #include "AberturaDados.h"
 #include "velmora/app/Ferramentas.h"
 #include "FormProjeto.h"
 #include "Historico.h"
 
+#include "platform/controls/Buttons.h"
 #include "platform/report/Report.h"
 #include "velmora/designer/RTDesigner.h"
 
@@ -114,8 +116,18 @@ void TFormForma::Notification(TComponent* component, TOperation operation)
 
 void TFormForma::ElevaIcones()
 {
-    for (TComponent* c : ComponentList())
-        if (EhIcone(c)) static_cast<TControl*>(c)->SetStaysOnTop(true);
+    const double razao = Widget() ? Widget()->devicePixelRatioF() : 1.0;
+    for (TComponent* c : ComponentList()) {
+        if (!EhIcone(c)) continue;
+        static_cast<TControl*>(c)->SetStaysOnTop(true);
+        // An icon kept without its picture (a form written by hand or by
+        // another tool) shows the palette's picture of what it stands for;
+        // the file keeps the button as it was.
+        auto* botao = As<TSpeedButton>(c);
+        if (!botao || !botao->Glyph()->Empty() || !botao->ShownGlyph().isNull()) continue;
+        if (TComponent* dono = FindComponent(botao->Hint()))
+            botao->SetShownGlyph(GlyphPaleta(dono->Name() == u"_Parametros" ? QStringLiteral("Parametros") : dono->ClassName(), razao));
+    }
 }
 
 void TFormForma::LigaEventos()

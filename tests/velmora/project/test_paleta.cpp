@@ -4,6 +4,8 @@
 // screenshots/ for a person to look at.
 #include "AmbienteProjeto.h"
 
+#include "platform/data/ZDataset.h"
+#include "platform/streaming/FormFile.h"
 #include "velmora/project/Paleta.h"
 
 #include <QDir>
@@ -199,4 +201,38 @@ TEST_F(AmbienteProjeto, IconeNaSuperficieMostraOGlyphDoBotao)
     QDir().mkpath(kPasta);
     const QString arquivo = kPasta + QStringLiteral("/palette-icons-on-surface.png");
     EXPECT_TRUE(FormForma->Widget()->grab(QRect(0, 0, 120, 40)).save(arquivo));
+}
+
+// An icon a form file keeps without its picture shows the palette's picture of
+// the component it stands for, and the form is written back as it was read.
+TEST_F(AmbienteProjeto, IconeSemGlyphNoArquivoMostraODaClasseSemMudarAForma)
+{
+    auto* query = new TZQuery(FormForma);
+    query->SetName(QStringLiteral("qryPedidos"));
+    auto* semDesenho = new TSpeedButton(FormForma);
+    semDesenho->SetName(QStringLiteral("IIconeInvisibel1"));
+    semDesenho->SetTag(65000);
+    semDesenho->SetHint(QStringLiteral("qryPedidos"));
+    semDesenho->SetParent(FormForma);
+    semDesenho->SetBounds(8, 2, 28, 28);
+    auto* comDesenho = new TSpeedButton(FormForma);
+    comDesenho->SetName(QStringLiteral("IIconeInvisibel2"));
+    comDesenho->SetTag(65000);
+    comDesenho->SetHint(QStringLiteral("qryPedidos"));
+    comDesenho->SetParent(FormForma);
+    TBitmap proprio;
+    QImage vermelho(24, 24, QImage::Format_ARGB32);
+    vermelho.fill(Qt::red);
+    proprio.SetImage(vermelho);
+    comDesenho->SetGlyph(&proprio);
+    const QByteArray antes = streaming::WriteFormFile(FormForma);
+
+    FormForma->ElevaIcones();
+    EXPECT_EQ(semDesenho->ShownGlyph(), GlyphPaleta(QStringLiteral("TZQuery"), FormForma->Widget()->devicePixelRatioF()));
+    EXPECT_TRUE(semDesenho->Glyph()->Empty());
+    EXPECT_TRUE(comDesenho->ShownGlyph().isNull());
+    EXPECT_EQ(streaming::WriteFormFile(FormForma), antes);
+    // What the button paints is the class's picture.
+    QApplication::processEvents();
+    EXPECT_TRUE(TemDesenho(semDesenho->Widget()->grab().toImage()));
 }
