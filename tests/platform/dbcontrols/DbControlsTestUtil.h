@@ -11,6 +11,7 @@
 #include "support/RealInput.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +26,8 @@ struct DbWindow : ::testing::Test {
         dbcontrols::RegisterDbControlClasses();
         Application->ShowExceptionRoutine = [this](const QString& m) { errors << m; };
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/dbcontrols/work");
+        // The offscreen and the X server runs of this program may run at once: each has its own files.
+        const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/tests/platform/dbcontrols/work/") + QGuiApplication::platformName();
         QDir().mkpath(dir);
         path = dir + QLatin1Char('/') + QString::fromLatin1(info->test_suite_name()).replace(u'/', u'_') + u'_' +
                QString::fromLatin1(info->name()).replace(u'/', u'_') + QStringLiteral(".db");

@@ -32,7 +32,9 @@ namespace {
 QString Pasta()
 {
     static const QString p = [] {
-        QString d = QStringLiteral(VELMORA_BINARY_DIR "/tests/velmora/tools/qbdialogo");
+        // The offscreen and the X server runs may run at once: each has its own folder.
+        QString d = QStringLiteral(VELMORA_BINARY_DIR "/tests/velmora/tools/qbdialogo/") +
+                    qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).section(u':', 0, 0);
         QDir(d).removeRecursively();
         QDir().mkpath(d);
         return d;
