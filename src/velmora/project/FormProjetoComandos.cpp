@@ -136,6 +136,16 @@ void TFormProjeto::RTDesignerPopulateDesignerMenu(QVariantList& args)
     if (!menu) return;
     TMenuItem* itens = menu->Items();
     const int n = itens->Count();
+    // A right click on a control not selected yet selects it in the designer
+    // before the menu is made; the property editor follows it here, so the
+    // menu offers the commands of the component clicked (an icon stands for
+    // its component), as the click's own report would only after the menu.
+    if (RTDesigner && FormForma && RTDesigner->SelectedCount() == 1) {
+        TComponent* clicado = RTDesigner->Selected(0);
+        if (EhIcone(clicado)) clicado = FormForma->FindComponent(static_cast<TControl*>(clicado)->Hint());
+        if (clicado && clicado != Ferramentas().Propriedades().ComponenteSelecionado())
+            Ferramentas().Propriedades().SelecionaComponente(clicado->Name(), false);
+    }
     TComponent* c = Ferramentas().Propriedades().ComponenteSelecionado();
     auto eh = [c](const char* classe) { return c && c->InheritsFrom(QString::fromLatin1(classe)); };
     auto insere = [itens](TMenuItem* item) {

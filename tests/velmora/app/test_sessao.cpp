@@ -361,3 +361,30 @@ TEST_F(SessaoDesigner, RotuloQueSeAjustaLevaAsAlcas)
     EXPECT_EQ(FormPropriedades->GPropriedades->Cells(1, int(FormPropriedades->ListaPropriedades.indexOf("Width")) + 1),
               QString::number(rotulo->Width()));
 }
+
+// A right click on a component not selected yet gives the menu of that
+// component, an icon's menu that of the component it stands for.
+TEST_F(SessaoDesigner, CliqueDireitoNumIconeDaOMenuDaSuaConsulta)
+{
+    ModoEdicao();
+    auto* consulta = Solta("TelaComponentesDadosAcesso", "BDadosAcessoTQuery", QPoint(200, 8));
+    ASSERT_NE(consulta, nullptr);
+    auto* botao = static_cast<TControl*>(Solta("TelaComponentesPadrao", "BPadraoTButton", QPoint(40, 60)));
+    ASSERT_NE(botao, nullptr);
+    ASSERT_EQ(Ferramentas().Propriedades().ComponenteSelecionado(), botao);
+    TControl* icone = nullptr;
+    for (TComponent* c : FormForma->ComponentList())
+        if (auto* b = As<TControl>(c); b && b->Tag() == 65000 && b->Hint() == consulta->Name()) icone = b;
+    ASSERT_NE(icone, nullptr);
+
+    realinput::Click(icone->Widget(), QPoint(14, 14), Qt::RightButton);
+    QMenu* menu = MenuAberto();
+    ASSERT_NE(menu, nullptr);
+    QStringList itens;
+    for (QAction* a : menu->actions()) itens << a->text().remove(u'&');
+    EXPECT_TRUE(itens.contains(QStringLiteral("Sql-Wizard"))) << itens.join(u'|').toStdString();
+    EXPECT_TRUE(itens.contains(QStringLiteral("Editar Campos"))) << itens.join(u'|').toStdString();
+    EXPECT_EQ(Ferramentas().Propriedades().ComponenteSelecionado(), consulta);
+    menu->close();
+    QApplication::processEvents();
+}
