@@ -204,9 +204,18 @@ TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
     for (const auto& c : casos) {
         ASSERT_TRUE(realinput::Activate(&F()));
         ClicaLinha(c.linha);
-        QLineEdit* editor = F().EPropriedadeString->isVisible() ? F().EPropriedadeString
-                                                                 : F().EPropriedadeInteger->findChild<QLineEdit*>();
+        // The row's own editor, once it shows (a number row has the number box).
+        const bool numero = QByteArray(c.linha) == "Width";
+        QWidget* quadro = numero ? static_cast<QWidget*>(F().EPropriedadeInteger) : F().EPropriedadeString;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quadro->isVisible(); }, 2000)) << c.linha;
+        QLineEdit* editor = numero ? F().EPropriedadeInteger->findChild<QLineEdit*>() : F().EPropriedadeString;
         realinput::Click(editor, editor->rect().center());
+        // As a person waits for the caret: on a busy display the focus comes a little later.
+        const auto temFoco = [&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == quadro || quadro->isAncestorOf(f));
+        };
+        ASSERT_TRUE(QTest::qWaitFor(temFoco, 2000)) << c.linha << " = " << c.texto;
         editor->selectAll();
         realinput::Type(QString::fromUtf8(c.texto));
         realinput::Key(Qt::Key_Return);
