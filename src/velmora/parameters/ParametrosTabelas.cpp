@@ -3,6 +3,7 @@
 #include "velmora/dialogs/BoxMensagem.h"
 
 #include <QFileInfo>
+#include <utility>
 
 const char* const kArquivoNomes = "P_ParametrosNomes.cds";
 const char* const kArquivoDados = "P_ParametrosDados.cds";
@@ -70,12 +71,21 @@ bool TParametrosTabelas::Abre()
     P_ParametrosDados->Close();
     P_ParametrosNomes->SetFileName(QString::fromLatin1(kArquivoNomes));
     P_ParametrosDados->SetFileName(QString::fromLatin1(kArquivoDados));
-    // A folder without a definitions file starts with an empty one: nothing
-    // else would ever make it, and without it no parameter could be defined.
+    // A folder without a definitions file starts with one: nothing else would
+    // ever make it, and without it no parameter could be defined. It defines
+    // the period of the values table's first two columns, which a report
+    // over dates (the demo's among them) asks for, so their rows show.
     if (!QFileInfo::exists(P_ParametrosNomes->FileName())) {
         try {
             DefineNomes(P_ParametrosNomes);
             P_ParametrosNomes->CreateDataSet();
+            for (const auto& [nome, descricao] : {std::pair{"DataInicial", "Data inicial"}, std::pair{"DataFinal", "Data final"}}) {
+                P_ParametrosNomes->Append();
+                P_ParametrosNomes->FieldByName(QStringLiteral("Nome"))->SetAsString(QString::fromLatin1(nome));
+                P_ParametrosNomes->FieldByName(QStringLiteral("Descricao"))->SetAsString(QString::fromLatin1(descricao));
+                P_ParametrosNomes->FieldByName(QStringLiteral("Tipo"))->SetAsString(QStringLiteral("Data"));
+                P_ParametrosNomes->Post();
+            }
             P_ParametrosNomes->Close();
         } catch (const std::exception&) {
         }

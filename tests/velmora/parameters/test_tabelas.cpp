@@ -50,6 +50,24 @@ protected:
     std::unique_ptr<TParametrosTabelas> tabelas_;
 };
 
+TEST_F(Tabelas, UmaPastaNovaJaDefineOPeriodoDasDuasPrimeirasColunas)
+{
+    ASSERT_TRUE(QFileInfo::exists("P_ParametrosNomes.cds"));
+    ASSERT_EQ(Nomes()->RecordCount(), 2);
+    for (const char* nome : {"DataInicial", "DataFinal"}) {
+        SCOPED_TRACE(nome);
+        ASSERT_TRUE(tabelas_->Localiza(nome));
+        EXPECT_EQ(Nomes()->FieldByName("Tipo")->AsString(), "Data");
+        EXPECT_EQ(TipoDaColuna(Nomes()->FieldByName("Tipo")->AsString()), Dados()->FieldByName(nome)->DataType());
+    }
+    // A folder that has its file keeps it as it is.
+    tabelas_->Inclui("Cliente2", "Cliente", "Inteiro", {});
+    tabelas_.reset();
+    tabelas_ = std::make_unique<TParametrosTabelas>();
+    ASSERT_TRUE(tabelas_->Abre());
+    EXPECT_EQ(Nomes()->RecordCount(), 3);
+}
+
 TEST_F(Tabelas, OHolderDeixaATabelaPadraoNumaPastaNova)
 {
     EXPECT_TRUE(QFileInfo::exists("P_ParametrosDados.cds"));
@@ -101,7 +119,7 @@ TEST_F(Tabelas, Recusas)
 
     struct Caso { const char* nome; const char* tipo; const char* erro; };
     const Caso casos[] = {
-        {"DataInicial", "Data", "Duplicate field name"},
+        {"DataEmissao", "Data", "Duplicate field name"},
         {"CLIENTE2", "Inteiro", "Duplicate field name"},
         {"Sem", "(Indefinido)", "Sem"},
     };
