@@ -1,5 +1,6 @@
 // RTF reading and writing for rich memo fields.
 #include "Rtf.h"
+#include "platform/rtti/Windows1252.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,25 +16,14 @@ namespace rtf {
 
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F; the rest of the upper half is Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar FromCp1252(int byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? QChar(kCp1252High[size_t(byte - 0x80)]) : QChar(char16_t(byte));
-}
+QChar FromCp1252(int byte) { return QChar(rtti::Windows1252ToUnicode(static_cast<unsigned char>(byte))); }
 
 // The Windows-1252 byte of a character, if it has one.
 std::optional<int> ToCp1252(QChar c)
 {
-    const int u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
-    for (size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] == u) return int(0x80 + i);
-    return std::nullopt;
+    const char b = rtti::UnicodeToWindows1252(c.unicode());
+    if (b == '?' && c != u'?') return std::nullopt;
+    return int(static_cast<unsigned char>(b));
 }
 
 // Character formatting as RTF sees it; unset size and colour follow the control's font.

@@ -1,25 +1,11 @@
 #include "AnsiText.h"
+#include "platform/rtti/Windows1252.h"
 
 
 namespace script {
 
-namespace {
-// 0x80..0x9F; the five bytes the code page leaves undefined map to the C1
-// control of the same number, as Windows converts them.
-const char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-} // namespace
-
-char16_t UnicodeOf(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b); }
-
-char AnsiChar(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-    for (int k = 0; k < 32; ++k)
-        if (kHigh[k] == c) return char(0x80 + k);
-    return '?';
-}
+char16_t UnicodeOf(unsigned char b) { return rtti::Windows1252ToUnicode(b); }
+char AnsiChar(char32_t c) { return rtti::UnicodeToWindows1252(c); }
 
 std::string ToAnsi(const QString& s)
 {
@@ -40,13 +26,7 @@ std::string ToAnsi(const QString& s)
     return out;
 }
 
-QString FromAnsi(std::string_view s)
-{
-    QString out(qsizetype(s.size()), Qt::Uninitialized);
-    char16_t* p = reinterpret_cast<char16_t*>(out.data());
-    for (size_t i = 0; i < s.size(); ++i) p[i] = UnicodeOf((unsigned char)s[i]);
-    return out;
-}
+QString FromAnsi(std::string_view s) { return rtti::FromWindows1252(s.data(), qsizetype(s.size())); }
 
 namespace {
 // The length of the UTF-8 sequence at `s` (of `n` bytes left) and its

@@ -6,6 +6,7 @@
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtti/Exceptions.h"
+#include "platform/rtti/Windows1252.h"
 #include "platform/script/Scripter.h"
 #include "velmora/app/Modal.h"
 
@@ -36,7 +37,10 @@ QIcon Glifo(const QString& nome, qreal razao)
     QSvgRenderer svg(QStringLiteral(":/velmora/scripting/glyphs/%1.svg").arg(nome));
     QIcon icone;
     if (!svg.isValid()) return icone;
-    for (qreal r : {qreal(1), razao, 2 * razao}) {
+    QList<qreal> razoes{1};
+    for (qreal r : {razao, 2 * razao})
+        if (!razoes.contains(r)) razoes << r;
+    for (qreal r : razoes) {
         const int lado = qRound(22 * r);
         QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
@@ -49,11 +53,6 @@ QIcon Glifo(const QString& nome, qreal razao)
     }
     return icone;
 }
-
-// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F).
-const char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                              0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 QStringList ComponentesDe(TComponent* superficie)
 {
@@ -75,7 +74,9 @@ QString TfrmSource::DecodificaTexto(const QByteArray& bytes)
         texto.reserve(bytes.size());
         for (char c : bytes) {
             const auto b = static_cast<unsigned char>(c);
-            texto += QChar(b >= 0x80 && b < 0xA0 ? kCp1252[b - 0x80] : char16_t(b));
+            // A byte the code page leaves undefined shows as the replacement sign.
+            const char16_t u = rtti::Windows1252ToUnicode(b);
+            texto += QChar(u >= 0x80 && u < 0xA0 ? char16_t(0xFFFD) : u);
         }
     }
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);

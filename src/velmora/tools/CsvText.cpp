@@ -1,28 +1,11 @@
 #include "CsvText.h"
+#include "platform/rtti/Windows1252.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
 #include <charconv>
 
 namespace csv {
-
-namespace {
-// 0x80..0x9F of Windows-1252; the rest of the code page is Latin-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-} // namespace
-
-QString FromWindows1252(const char* p, qsizetype n)
-{
-    QString s(n, Qt::Uninitialized);
-    QChar* d = s.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        auto b = static_cast<unsigned char>(p[i]);
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return s;
-}
 
 Reader::Reader(QIODevice& in, QChar separator, QChar delimiter, int bufferSize)
     : in_(in), sep_(separator), delim_(delimiter), chunk_(qMax(bufferSize, 64))
@@ -49,7 +32,7 @@ QString Reader::Decode(const char* p, qsizetype n)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = utf8(QByteArrayView(p, n));
     if (!utf8.hasError()) return s;
-    return FromWindows1252(p, n);
+    return rtti::FromWindows1252(p, n);
 }
 
 bool Reader::ReadLine(QString& line)

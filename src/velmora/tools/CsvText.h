@@ -45,9 +45,6 @@ private:
 // Written as UTF-8 at the end of `out`.
 void AppendValueUtf8(QByteArray& out, QStringView value, QChar separator, QChar delimiter, bool always);
 
-// Windows-1252 bytes as text.
-QString FromWindows1252(const char* p, qsizetype n);
-
 // A number as a spreadsheet user types it: "3.5", "3,5", "1.234,5", "1,234.5", "-2".
 bool ParseNumber(const QString& text, double& out);
 
