@@ -232,7 +232,10 @@ TEST_F(AmbienteProjeto, IconeSemGlyphNoArquivoMostraODaClasseSemMudarAForma)
     EXPECT_TRUE(semDesenho->Glyph()->Empty());
     EXPECT_TRUE(comDesenho->ShownGlyph().isNull());
     EXPECT_EQ(streaming::WriteFormFile(FormForma), antes);
-    // What the button paints is the class's picture.
+    // The button paints the picture: without it, it looks otherwise.
     QApplication::processEvents();
-    EXPECT_TRUE(TemDesenho(semDesenho->Widget()->grab().toImage()));
+    const QImage comPintura = semDesenho->Widget()->grab().toImage();
+    semDesenho->SetShownGlyph(QImage());
+    QApplication::processEvents();
+    EXPECT_NE(semDesenho->Widget()->grab().toImage(), comPintura);
 }
