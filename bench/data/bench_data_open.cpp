@@ -2,9 +2,9 @@
 // engine, side by side with a raw forward-only QSqlQuery loop over the same
 // table: on SQLite (a file under the build tree) and on a PostgreSQL server
 // started for the run. Prints the time of the first row, the walk times and
-// their ratio, the time of keeping a plain copy of the rows (the floor for any
-// dataset that keeps them), and the heap bytes per row the dataset holds
-// against that copy.
+// their ratio, the time of keeping a plain copy of the rows as QVariants (what
+// a dataset that kept its values so would pay at least), and the heap bytes
+// per row the dataset holds against that copy.
 #include "../support/BenchTiming.h"
 #include "DbServers.h"
 #include "platform/data/ZDataset.h"
@@ -103,8 +103,8 @@ void Run(const char* name, const dbtest::Backend& b)
         query->Free();
     }
     {
-        // A plain copy of every value, the least a cache of the rows can hold.
-        // Timed too: what keeping the rows costs before any dataset work.
+        // A plain copy of every value as QVariants. Timed too: what keeping the
+        // rows so costs before any dataset work.
         size_t before = HeapInUse();
         std::vector<std::vector<QVariant>> copy;
         copyMs = bench::Millis([&] {

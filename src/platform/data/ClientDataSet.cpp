@@ -327,10 +327,11 @@ QByteArray TClientDataSet::SaveToBytes()
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("ROWDATA"));
     for (size_t r = 0; r < LoadedRowCount(); ++r) {
-        const QVariant* row = LoadedRow(r);
         xml.writeEmptyElement(QStringLiteral("ROW"));
-        for (int i = 0; i < n; ++i)
-            if (row[i].isValid() && !row[i].isNull()) xml.writeAttribute(names[i], WriteValue(types[size_t(i)], row[i]));
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = LoadedValue(r, i);
+            if (v.isValid() && !v.isNull()) xml.writeAttribute(names[i], WriteValue(types[size_t(i)], v));
+        }
     }
     xml.writeEndElement();
     xml.writeEndElement();

@@ -6,6 +6,7 @@
 #include "platform/rtti/Collection.h"
 #include "platform/rtti/Component.h"
 #include "platform/rtti/Strings.h"
+#include "RowStore.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -425,6 +426,10 @@ protected:
     virtual void OpenSource() = 0;
     // Fills `values` (FieldDefs().Count() entries) with the next row; false at the end.
     virtual bool FetchRow(QVariant* values) = 0;
+    // Fills a new row's cells (all Null) with the next row; false at the end.
+    // By default through FetchRow; a descendant may read its source straight into the cells.
+    virtual bool FetchCells(data::Cell* row);
+    data::RowStore& Rows() { return store_; }
     virtual void CloseSource() {}
     // Runs before a close drops the rows (a client dataset writes its file); throwing keeps it open.
     virtual void BeforeCloseData() {}
@@ -439,7 +444,7 @@ protected:
     QString DescribeSelf() const;
     // Row storage, for datasets that keep their rows themselves (client datasets).
     size_t LoadedRowCount() const { return rows_.size(); }
-    const QVariant* LoadedRow(size_t i) const { return rows_[i]; }
+    QVariant LoadedValue(size_t row, int col) const { return data::RowStore::Value(rows_[row][col]); }
     // Takes a row of FieldDefs()->Count() values, read by OpenSource.
     void AppendLoadedRow(std::unique_ptr<QVariant[]> row);
     void FetchAll();
@@ -458,35 +463,36 @@ private:
     // One step of the cached-updates log, undone in reverse order by CancelUpdates.
     struct CachedChange {
         enum Kind : uint8_t { Modified, Inserted, Deleted } kind;
-        QVariant* row;  // the row changed; a deleted one keeps its slot until the log goes
+        data::Cell* row;  // the row changed; a deleted one keeps its slot until the log goes
         Row kept;       // Modified: the values before the edit
         size_t at;      // Inserted, Deleted: the row's index in rows_
     };
     // What a row's changes amount to, for ApplyUpdates.
     struct NetChange {
-        QVariant* row;
-        const QVariant* original;  // the values as read; nullptr for an inserted row
+        data::Cell* row;
+        std::vector<QVariant> original;  // the values as read; empty for an inserted row
         bool inserted, deleted;
     };
     std::vector<NetChange> NetChanges() const;
-    void LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at);
+    void LogChange(CachedChange::Kind kind, data::Cell* row, Row kept, size_t at);
     void ForgetUpdates();  // the log goes; the deleted rows it kept are freed
-    // Row storage: rows are slots of width_ values carved from blocks, so a
-    // row costs no allocation of its own; a freed slot (a deleted row, a row a
-    // one-way walk passed) is cleared and taken by the next row.
-    QVariant* NewRow();
-    void FreeRow(QVariant* row);
+    // Row storage: rows are slots of width_ cells carved from the store's
+    // blocks, so a row costs no allocation of its own; a freed slot (a deleted
+    // row, a row a one-way walk passed) is cleared and taken by the next row.
+    data::Cell* NewRow();
+    void FreeRow(data::Cell* row);
+    void StoreRow(data::Cell* row, const QVariant* values);
     void ReleaseRows();  // every row and block goes
     bool FetchOne();
-    bool Matches(const QVariant* row);
-    bool MatchesPosted(const QVariant* row);
+    bool Matches(const data::Cell* row);
+    bool MatchesPosted(const data::Cell* row);
     void RebuildView();
     // Replaces the filter; when it cannot be parsed or evaluated the previous one stays.
     void ApplyFilter(QString text, bool filtered);
     // A field's value for a row other than the current record, its calculated
     // values computed for it; no events, the current record stays.
-    QVariant ValueOnRow(const TField* f, const QVariant* row);
-    void CalculateRow(const QVariant* row);
+    QVariant ValueOnRow(const TField* f, const data::Cell* row);
+    void CalculateRow(const data::Cell* row);
     bool ViewActive() const { return view_ != nullptr; }
     size_t VisibleCount() const { return view_ ? view_->size() : rowBase_ + rows_.size(); }
     size_t RowIndex(size_t pos) const { return view_ ? (*view_)[pos] : pos - rowBase_; }
@@ -504,14 +510,32 @@ private:
         if (f->fieldNo_ >= 0) {
             if (rowOverride_) return rowOverride_ + f->fieldNo_;
             if (state_ == dsEdit || state_ == dsInsert) return editBuf_.data() + f->fieldNo_;
-            const QVariant* row = CurrentRow();
-            return row ? row + f->fieldNo_ : nullptr;
+            const data::Cell* row = CurrentRow();
+            return row ? CurrentValue(row, f->fieldNo_) : nullptr;
         }
         if (f->calcSlot_ >= 0) return calcValues_.data() + f->calcSlot_;
         return nullptr;
     }
     QVariant FieldValueSlow(const TField* f) const;  // lookups and no value
-    QVariant* CurrentRow() const
+    // The current record's values are built from its cells when first read
+    // and kept until the record moves or its row changes.
+    const QVariant* CurrentValue(const data::Cell* row, int col) const
+    {
+        if (row != decodedRow_) {
+            decodedRow_ = row;
+            if (++decodedGen_ == 0) ResetDecoded();
+        }
+        if (size_t(col) >= decodedAt_.size() || decodedAt_[size_t(col)] != decodedGen_) DecodeCurrent(row, col);
+        return decoded_.data() + col;
+    }
+    void DecodeCurrent(const data::Cell* row, int col) const;
+    void ResetDecoded() const;
+    // A row's cells are about to change or go: what was built from them is read again.
+    void RowChanging(const data::Cell* row)
+    {
+        if (row == decodedRow_) decodedRow_ = nullptr;
+    }
+    data::Cell* CurrentRow() const
     {
         if (state_ == dsInactive || pos_ >= VisibleCount() || pos_ < FirstKept()) return nullptr;
         return rows_[RowIndex(pos_)];
@@ -533,10 +557,15 @@ private:
     TDataSetState state_ = dsInactive;
     std::unique_ptr<TFieldDefs> fieldDefs_;
     TFields fields_;
-    std::vector<QVariant*> rows_;  // the rows read and posted, in order; slots of blocks_
-    std::vector<Row> blocks_;
-    size_t blockSlots_ = 0, blockUsed_ = 0;  // the last block's size and slots handed out, in rows
-    std::vector<QVariant*> freeRows_;
+    std::vector<data::Cell*> rows_;  // the rows read and posted, in order; slots of store_
+    data::RowStore store_;
+    std::vector<QVariant> fetchBuf_;  // a row as the source gives it
+    mutable std::vector<QVariant> decoded_;  // the current record's values built so far
+    mutable std::vector<uint32_t> decodedAt_;
+    mutable const data::Cell* decodedRow_ = nullptr;
+    mutable uint32_t decodedGen_ = 1;
+    std::vector<QVariant> filterRow_;  // the columns a filter reads, built for the row it looks at
+    const data::Cell* filterCells_ = nullptr;
     std::unique_ptr<std::vector<uint32_t>> view_;  // visible rows while filtered or linked
     bool uniDirectional_ = false;
     size_t keptBehind_ = 0;
@@ -551,7 +580,7 @@ private:
     bool readOnly_ = false;
     std::vector<QVariant> calcValues_;
     const QVariant* rowOverride_ = nullptr;  // the row fields read while another row is computed
-    const QVariant* rowCalcFor_ = nullptr;   // the row whose calculated values rowCalc_ holds
+    const data::Cell* rowCalcFor_ = nullptr;  // the row whose calculated values rowCalc_ holds
     std::vector<QVariant> rowCalc_;
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;

@@ -285,58 +285,81 @@ void TDataSet::GetFieldNames(TStrings* list)
 
 // ----- rows and the visible view ------------------------------------------------------------
 
-QVariant* TDataSet::NewRow()
+data::Cell* TDataSet::NewRow()
 {
-    const size_t width = size_t(std::max(width_, 1));
-    if (!freeRows_.empty()) {
-        QVariant* row = freeRows_.back();
-        freeRows_.pop_back();
-        return row;
+    if (store_.Width() != width_ && rows_.empty() && cache_.empty()) {
+        store_.Clear();
+        store_.SetWidth(width_);
     }
-    if (blocks_.empty() || blockUsed_ == blockSlots_) {
-        // Blocks grow from a few rows to about 64 KB, so small datasets stay small.
-        const size_t largest = std::max<size_t>(8, 65536 / (width * sizeof(QVariant)));
-        const size_t count = blocks_.empty() ? 8 : std::min(blockSlots_ * 2, largest);
-        blocks_.emplace_back(new QVariant[count * width]);
-        blockSlots_ = count;
-        blockUsed_ = 0;
-    }
-    return blocks_.back().get() + width * blockUsed_++;
+    return store_.NewRow();
 }
 
-void TDataSet::FreeRow(QVariant* row)
+void TDataSet::FreeRow(data::Cell* row)
 {
-    const int width = std::max(width_, 1);
-    for (int i = 0; i < width; ++i) row[i] = QVariant();
-    freeRows_.push_back(row);
+    RowChanging(row);
+    store_.FreeRow(row);
+}
+
+void TDataSet::StoreRow(data::Cell* row, const QVariant* values)
+{
+    RowChanging(row);
+    store_.StoreRow(row, values);
 }
 
 void TDataSet::ReleaseRows()
 {
+    decodedRow_ = nullptr;
+    filterCells_ = nullptr;
+    rowCalcFor_ = nullptr;
     rows_.clear();
     rows_.shrink_to_fit();
-    freeRows_.clear();
-    freeRows_.shrink_to_fit();
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    blockSlots_ = blockUsed_ = 0;
+    store_.Clear();
+    decoded_.clear();
+    decodedAt_.clear();
+    fetchBuf_.clear();
+    filterRow_.clear();
+}
+
+void TDataSet::DecodeCurrent(const data::Cell* row, int col) const
+{
+    const size_t w = size_t(std::max(width_, 0));
+    if (decodedAt_.size() < w) {
+        decoded_.resize(w);
+        decodedAt_.resize(w, 0);
+    }
+    decoded_[size_t(col)] = data::RowStore::Value(row[col]);
+    decodedAt_[size_t(col)] = decodedGen_;
+}
+
+void TDataSet::ResetDecoded() const
+{
+    std::fill(decodedAt_.begin(), decodedAt_.end(), 0u);
+    decodedGen_ = 1;
 }
 
 void TDataSet::AppendLoadedRow(std::unique_ptr<QVariant[]> values)
 {
     width_ = fieldDefs_->Count();  // the definitions are read before the rows
-    QVariant* row = NewRow();
-    std::move(values.get(), values.get() + width_, row);
+    data::Cell* row = NewRow();
+    store_.StoreRow(row, values.get());
     rows_.push_back(row);
+}
+
+bool TDataSet::FetchCells(data::Cell* row)
+{
+    if (fetchBuf_.size() != size_t(width_)) fetchBuf_.assign(size_t(width_), QVariant());
+    if (!FetchRow(fetchBuf_.data())) return false;
+    store_.StoreRow(row, fetchBuf_.data());
+    return true;
 }
 
 bool TDataSet::FetchOne()
 {
     if (sourceDone_) return false;
-    QVariant* row = NewRow();
+    data::Cell* row = NewRow();
     bool got;
     try {
-        got = FetchRow(row);
+        got = FetchCells(row);
     } catch (...) {
         FreeRow(row);
         sourceDone_ = true;
@@ -366,11 +389,16 @@ bool TDataSet::EnsureVisible(size_t pos)
     return true;
 }
 
-bool TDataSet::Matches(const QVariant* row)
+bool TDataSet::Matches(const data::Cell* row)
 {
     if (filterExpr_) {
         rowCalcFor_ = nullptr;  // calculated values are computed once per row and filter pass
-        if (!filterExpr_->Matches(row)) return false;
+        // Only the columns the filter reads are built for it.
+        if (filterRow_.size() != size_t(width_)) filterRow_.assign(size_t(width_), QVariant());
+        for (int c : filterExpr_->Columns())
+            if (c < width_) filterRow_[size_t(c)] = data::RowStore::Value(row[c]);
+        filterCells_ = row;
+        if (!filterExpr_->Matches(filterRow_.data())) return false;
     }
     if (masterLink_ && masterLink_->Active() && !masterFields_.isEmpty()) {
         TDataSet* master = masterLink_->DataSet();
@@ -381,7 +409,7 @@ bool TDataSet::Matches(const QVariant* row)
             int col = fieldDefs_->IndexOf(lf[i]);
             if (!m || col < 0) return false;
             const QVariant& a = m->Value();
-            const QVariant& b = row[col];
+            const QVariant b = data::RowStore::Value(row[col]);
             bool ok;
             if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull() || data::CompareValues(a, b, false, &ok) != 0 || !ok)
                 return false;
@@ -452,7 +480,8 @@ std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& tex
         computed->push_back(f);
         return int(computed->size()) - 1;
     };
-    auto valueOf = [this, computed, text](const QVariant* row, int id) -> QVariant {
+    auto valueOf = [this, computed, text](const QVariant*, int id) -> QVariant {
+        const data::Cell* row = filterCells_;
         const TField* f = (*computed)[size_t(id)];
         if (std::find(fields_.list_.begin(), fields_.list_.end(), f) == fields_.list_.end()) return {};  // freed since
         auto fail = [&](const QString& why) {
@@ -715,10 +744,11 @@ bool TDataSet::Locate(const QString& keyFields, const QVariantList& values, TLoc
     CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return false;
-        const QVariant* row = rows_[RowIndex(i)];
+        const data::Cell* row = rows_[RowIndex(i)];
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k)
-            all = SameValue(row[cols[k]], values[int(k)], options.Contains(loCaseInsensitive), options.Contains(loPartialKey));
+            all = SameValue(data::RowStore::Value(row[cols[k]]), values[int(k)], options.Contains(loCaseInsensitive),
+                            options.Contains(loPartialKey));
         if (all) {
             DoEvent(BeforeScroll);
             Scrolled(i, false, false);
@@ -737,10 +767,11 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& values, 
     CheckCanGoTo(0);
     for (size_t i = 0;; ++i) {
         if (!EnsureVisible(i)) return {};
-        const QVariant* row = rows_[RowIndex(i)];
+        const data::Cell* row = rows_[RowIndex(i)];
         bool all = true;
-        for (size_t k = 0; k < cols.size() && all; ++k) all = SameValue(row[cols[k]], values[int(k)], false, false);
-        if (all) return row[result];
+        for (size_t k = 0; k < cols.size() && all; ++k)
+            all = SameValue(data::RowStore::Value(row[cols[k]]), values[int(k)], false, false);
+        if (all) return data::RowStore::Value(row[result]);
     }
 }
 
@@ -761,8 +792,8 @@ QVariant TDataSet::FieldValueAt(int recNo, TField* f)
     const size_t p = size_t(recNo - 1);
     if (p == pos_ && state_ != dsInsert) return f->Value();
     if (p < FirstKept()) return {};
-    const QVariant* row = rows_[RowIndex(p)];
-    if (f->fieldNo_ >= 0) return row[f->fieldNo_];
+    const data::Cell* row = rows_[RowIndex(p)];
+    if (f->fieldNo_ >= 0) return data::RowStore::Value(row[f->fieldNo_]);
     rowCalcFor_ = nullptr;
     try {
         return ValueOnRow(f, row);
@@ -771,17 +802,18 @@ QVariant TDataSet::FieldValueAt(int recNo, TField* f)
     }
 }
 
-QVariant TDataSet::ValueOnRow(const TField* f, const QVariant* row)
+QVariant TDataSet::ValueOnRow(const TField* f, const data::Cell* row)
 {
-    if (f->fieldNo_ >= 0) return row[f->fieldNo_];
+    if (f->fieldNo_ >= 0) return data::RowStore::Value(row[f->fieldNo_]);
     bool needCalc = f->calcSlot_ >= 0;
     if (f->fieldKind_ == fkLookup)
         for (const QString& k : SplitNames(f->keyFields_))
             if (const TField* kf = FindField(k); kf && kf->calcSlot_ >= 0) needCalc = true;
     if (needCalc && rowCalcFor_ != row) CalculateRow(row);
     // The row is the record the fields read, with its own calculated values.
+    const std::vector<QVariant> values = store_.Values(row);
     const QVariant* savedOverride = rowOverride_;
-    rowOverride_ = row;
+    rowOverride_ = values.data();
     if (needCalc) calcValues_.swap(rowCalc_);
     auto restore = qScopeGuard([&] {
         if (needCalc) calcValues_.swap(rowCalc_);
@@ -790,7 +822,7 @@ QVariant TDataSet::ValueOnRow(const TField* f, const QVariant* row)
     return GetFieldValue(f);
 }
 
-void TDataSet::CalculateRow(const QVariant* row)
+void TDataSet::CalculateRow(const data::Cell* row)
 {
     rowCalcFor_ = nullptr;
     rowCalc_.assign(calcValues_.size(), QVariant());
@@ -804,8 +836,9 @@ void TDataSet::CalculateRow(const QVariant* row)
             state_ = savedState;
             rowOverride_ = savedOverride;
         });
+        const std::vector<QVariant> values = store_.Values(row);
         state_ = dsCalcFields;
-        rowOverride_ = row;
+        rowOverride_ = values.data();
         DoEvent(OnCalcFields);
     }
     rowCalcFor_ = row;

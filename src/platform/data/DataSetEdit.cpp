@@ -50,8 +50,8 @@ QVariant TDataSet::FieldValueSlow(const TField* f) const
     if (f->fieldNo_ >= 0) {
         if (rowOverride_) return rowOverride_[f->fieldNo_];
         if (state_ == dsEdit || state_ == dsInsert) return editBuf_[size_t(f->fieldNo_)];
-        const QVariant* row = CurrentRow();
-        return row ? row[f->fieldNo_] : QVariant();
+        const data::Cell* row = CurrentRow();
+        return row ? *CurrentValue(row, f->fieldNo_) : QVariant();
     }
     if (f->calcSlot_ >= 0) return calcValues_[size_t(f->calcSlot_)];
     if (f->fieldKind_ == fkLookup && f->lookupDataSet_ && f->lookupDataSet_->Active()) {
@@ -117,7 +117,7 @@ bool TDataSet::UpdatesPending() const
 
 // ----- cached updates ---------------------------------------------------------------------------
 
-void TDataSet::LogChange(CachedChange::Kind kind, QVariant* row, Row kept, size_t at)
+void TDataSet::LogChange(CachedChange::Kind kind, data::Cell* row, Row kept, size_t at)
 {
     cache_.push_back(CachedChange{kind, row, std::move(kept), at});
 }
@@ -133,16 +133,16 @@ std::vector<TDataSet::NetChange> TDataSet::NetChanges() const
 {
     std::vector<NetChange> out;
     if (cache_.empty()) return out;
-    std::unordered_map<const QVariant*, size_t> index;
+    std::unordered_map<const data::Cell*, size_t> index;
     for (const CachedChange& c : cache_) {
         auto [it, fresh] = index.try_emplace(c.row, out.size());
         if (fresh) {
             // The first change of a row tells what it was: read (its values before
             // the edit, or the deleted row untouched) or inserted.
-            const QVariant* original = c.kind == CachedChange::Modified ? c.kept.get()
-                                     : c.kind == CachedChange::Deleted  ? c.row
-                                                                        : nullptr;
-            out.push_back(NetChange{c.row, original, c.kind == CachedChange::Inserted, false});
+            std::vector<QVariant> original;
+            if (c.kind == CachedChange::Modified) original.assign(c.kept.get(), c.kept.get() + width_);
+            else if (c.kind == CachedChange::Deleted) original = store_.Values(c.row);
+            out.push_back(NetChange{c.row, std::move(original), c.kind == CachedChange::Inserted, false});
         }
         if (c.kind == CachedChange::Deleted) out[it->second].deleted = true;
     }
@@ -168,19 +168,25 @@ void TDataSet::ApplyUpdates()
         return;
     }
     // An insert takes the keys the source generates; a failed apply takes them back.
-    std::vector<std::pair<QVariant*, std::vector<QVariant>>> inserted;
+    std::vector<std::pair<data::Cell*, std::vector<QVariant>>> inserted;
     for (const NetChange& c : changes)
-        if (c.inserted) inserted.emplace_back(c.row, std::vector<QVariant>(c.row, c.row + width_));
+        if (c.inserted) inserted.emplace_back(c.row, store_.Values(c.row));
     StartApplyUpdates();
     try {
         for (const NetChange& c : changes) {
-            if (c.inserted) WriteRow(nullptr, c.row);
-            else if (c.deleted) RemoveRow(c.original);
-            else WriteRow(c.original, c.row);
+            if (c.deleted) {
+                RemoveRow(c.original.data());
+                continue;
+            }
+            // The writer may fill in what the source generated (keys, defaults).
+            std::vector<QVariant> values = store_.Values(c.row);
+            if (c.inserted) WriteRow(nullptr, values.data());
+            else WriteRow(c.original.data(), values.data());
+            StoreRow(c.row, values.data());
         }
         EndApplyUpdates(true);
     } catch (...) {
-        for (auto& [row, values] : inserted) std::copy(values.begin(), values.end(), row);
+        for (auto& [row, values] : inserted) StoreRow(row, values.data());
         try {
             EndApplyUpdates(false);
         } catch (...) {
@@ -202,12 +208,12 @@ void TDataSet::CancelUpdates()
         return;
     }
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
-    const QVariant* current = CurrentRow();
+    const data::Cell* current = CurrentRow();
     // Undone last first, each step finds the rows as it left them.
     for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
         switch (it->kind) {
         case CachedChange::Modified:
-            std::copy(it->kept.get(), it->kept.get() + width_, it->row);
+            StoreRow(it->row, it->kept.get());
             break;
         case CachedChange::Inserted: {
             size_t at = it->at;
@@ -266,8 +272,7 @@ void TDataSet::BeginChange(TDataSetState target, size_t insertAt)
         editBuf_.assign(size_t(width_), QVariant());
         insertAt_ = insertAt;
     } else {
-        const QVariant* row = CurrentRow();
-        editBuf_.assign(row, row + width_);
+        editBuf_ = store_.Values(CurrentRow());
     }
     modified_ = false;
     SetState(target);
@@ -340,7 +345,7 @@ void TDataSet::Append()
     DoEvent(AfterScroll);
 }
 
-bool TDataSet::MatchesPosted(const QVariant* row)
+bool TDataSet::MatchesPosted(const data::Cell* row)
 {
     // The row is written already: when the filter cannot be computed for it, it stays in sight.
     try {
@@ -363,21 +368,24 @@ void TDataSet::Post()
                 throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     if (state_ == dsEdit) {
-        QVariant* row = CurrentRow();
+        data::Cell* row = CurrentRow();
         if (modified_ && cachedUpdates_) {
             Row before(new QVariant[size_t(std::max(width_, 1))]);
-            std::copy(row, row + width_, before.get());
+            store_.ValuesInto(row, before.get());
             LogChange(CachedChange::Modified, row, std::move(before), 0);
-        } else if (modified_) WriteRow(row, editBuf_.data());  // throws: the edit stays open
-        std::copy(editBuf_.begin(), editBuf_.end(), row);
+        } else if (modified_) {
+            const std::vector<QVariant> old = store_.Values(row);
+            WriteRow(old.data(), editBuf_.data());  // throws: the edit stays open
+        }
+        StoreRow(row, editBuf_.data());
         if (view_ && !MatchesPosted(row)) {
             view_->erase(view_->begin() + std::ptrdiff_t(pos_));
             if (pos_ >= view_->size() && pos_ > 0) --pos_;
         }
     } else {
         if (!cachedUpdates_) WriteRow(nullptr, editBuf_.data());
-        QVariant* row = NewRow();
-        std::copy(editBuf_.begin(), editBuf_.end(), row);
+        data::Cell* row = NewRow();
+        StoreRow(row, editBuf_.data());
         size_t at = std::min(insertAt_, rows_.size());
         bool visible = !view_ || MatchesPosted(row);
         if (cachedUpdates_) LogChange(CachedChange::Inserted, row, nullptr, at);
@@ -429,13 +437,13 @@ void TDataSet::Delete()
     if (state_ == dsInsert) { Cancel(); return; }
     CheckCanModify();
     if (state_ == dsEdit) Cancel();
-    QVariant* row = CurrentRow();
+    data::Cell* row = CurrentRow();
     if (!row) throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(DescribeSelf()));
     DoEvent(BeforeDelete);
     DoEvent(BeforeScroll);
     size_t at = RowIndex(pos_);
     if (cachedUpdates_) LogChange(CachedChange::Deleted, row, nullptr, at);  // kept for a cancel
-    else RemoveRow(row);  // throws: nothing changes
+    else RemoveRow(store_.Values(row).data());  // throws: nothing changes
     rows_.erase(rows_.begin() + std::ptrdiff_t(at));
     if (!cachedUpdates_) FreeRow(row);
     if (view_) {

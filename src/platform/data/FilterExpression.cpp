@@ -3,6 +3,7 @@
 #include "FilterExpression.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QTimeZone>
 #include <cmath>
 
@@ -696,9 +697,14 @@ private:
         }
         if (col < 0) throw EDatabaseError(QStringLiteral("Filter expression \"%1\": field '%2' not found").arg(s_, text_));
         Advance();
+        if (std::find(columns.begin(), columns.end(), col) == columns.end()) columns.push_back(col);
         return std::make_unique<Column>(col);
     }
 
+public:
+    std::vector<int> columns;
+
+private:
     QString s_;
     const FilterExpression::ColumnOf& columnOf_;
     const FilterExpression::ComputedOf& computedOf_;
@@ -718,6 +724,7 @@ FilterExpression::FilterExpression(const QString& text, const ColumnOf& columnOf
     Parser p(text, columnOf, caseInsensitive, computedOf, &valueOf_);
     root_ = p.Parse();
     usesComputed_ = p.usesComputed;
+    columns_ = std::move(p.columns);
 }
 
 FilterExpression::~FilterExpression() = default;

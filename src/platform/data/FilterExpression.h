@@ -29,10 +29,13 @@ public:
     bool Matches(const QVariant* row) const;
     // Whether the expression names a computed field (rows then cost a computation).
     bool UsesComputedFields() const { return usesComputed_; }
+    // The row columns the expression reads.
+    const std::vector<int>& Columns() const { return columns_; }
 
 private:
     ValueOf valueOf_;
     bool usesComputed_ = false;
+    std::vector<int> columns_;
     std::unique_ptr<FilterNode> root_;
 };
 

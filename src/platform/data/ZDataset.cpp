@@ -2,6 +2,7 @@
 // parameters, on-demand fetching and write-back of posted rows.
 #include "ZDataset.h"
 #include "ZDirectInsert.h"
+#include "ZDirectRead.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -112,7 +113,7 @@ std::unordered_map<const TZAbstractRODataset*, InsertPreparado>& InsertsPreparad
 TZAbstractRODataset::~TZAbstractRODataset()
 {
     InsertsPreparados().erase(this);
-    query_.reset();
+    DropQuery();
     if (connection_) connection_->UnregisterDataSet(this);
 }
 
@@ -200,23 +201,24 @@ void TZAbstractRODataset::OpenSource()
     QStringList names;
     // Without ParamCheck the text goes as written (procedure bodies hold their own colons).
     QString sql = paramCheck_ ? data::ParseParams(text, names) : text;
+    DropQuery();
     query_ = std::make_unique<QSqlQuery>(db);
     query_->setForwardOnly(true);
     query_->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = names.isEmpty() ? query_->exec(sql) : query_->prepare(sql);
     if (!ok) {
         QString err = query_->lastError().text();
-        query_.reset();
+        DropQuery();
         throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
     }
     for (const QString& n : names) query_->addBindValue(params_->ParamByName(n)->Value());
     if (!names.isEmpty() && !query_->exec()) {
         QString err = query_->lastError().text();
-        query_.reset();
+        DropQuery();
         throw EDatabaseError(connection_->ErrorText(ErrorPrefix(), err));
     }
     if (!query_->isSelect()) {
-        query_.reset();
+        DropQuery();
         throw EDatabaseError(QStringLiteral("%1: The statement returns no result set (use ExecSQL)").arg(ErrorPrefix()));
     }
     QSqlRecord rec = query_->record();
@@ -250,6 +252,7 @@ void TZAbstractRODataset::OpenSource()
     if (connection_->DriverName() == u"QSQLITE") DescribeSqliteColumns();
     if (std::find(convertColumn_.begin(), convertColumn_.end(), 1) == convertColumn_.end()) convertColumn_.clear();
     for (int c : generated_) FieldDefs()->Items(c)->SetRequired(false);
+    reader_ = data::StartDirectRead(*query_, connection_->DriverName(), convertColumn_);
 }
 
 QStringList TZAbstractRODataset::GeneratedColumnNames()
@@ -327,7 +330,7 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
     if (!query_->next()) {
         if (query_->lastError().isValid()) {
             QString err = query_->lastError().text();
-            query_.reset();
+            DropQuery();
             throw EDatabaseError(connection_ ? connection_->ErrorText(ErrorPrefix(), err) : err);
         }
         return false;
@@ -338,17 +341,50 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
         if (values[i].isNull()) values[i] = QVariant();  // a typed null reads as no value
     }
     if (!convertColumn_.empty())
-        for (int i = 0; i < n; ++i)
-            if (convertColumn_[size_t(i)] && values[i].typeId() == QMetaType::QString) {
-                // SQLite keeps dates as text; a text that is no date stays as it is.
-                QString t = values[i].toString();
-                if (t.size() > 10 && t[10] == u' ') t[10] = u'T';
-                TFieldType type = FieldDefs()->Items(i)->DataType();
-                QVariant d = type == ftDate ? QVariant(QDate::fromString(t.left(10), Qt::ISODate))
-                           : type == ftTime ? QVariant(QTime::fromString(t, Qt::ISODateWithMs))
-                                            : QVariant(QDateTime::fromString(t, Qt::ISODateWithMs));
-                if (d.isValid() && !d.isNull() && (type != ftDate || d.toDate().isValid())) values[i] = d;
-            }
+        for (int i = 0; i < n; ++i) ConvertColumn(i, values[i]);
+    return true;
+}
+
+void TZAbstractRODataset::DropQuery()
+{
+    reader_.reset();
+    query_.reset();
+}
+
+void TZAbstractRODataset::ConvertColumn(int i, QVariant& v) const
+{
+    if (size_t(i) >= convertColumn_.size() || !convertColumn_[size_t(i)] || v.typeId() != QMetaType::QString) return;
+    // SQLite keeps dates as text; a text that is no date stays as it is.
+    QString t = v.toString();
+    if (t.size() > 10 && t[10] == u' ') t[10] = u'T';
+    TFieldType type = FieldDefs()->Items(i)->DataType();
+    QVariant d = type == ftDate ? QVariant(QDate::fromString(t.left(10), Qt::ISODate))
+               : type == ftTime ? QVariant(QTime::fromString(t, Qt::ISODateWithMs))
+                                : QVariant(QDateTime::fromString(t, Qt::ISODateWithMs));
+    if (d.isValid() && !d.isNull() && (type != ftDate || d.toDate().isValid())) v = d;
+}
+
+bool TZAbstractRODataset::FetchCells(data::Cell* row)
+{
+    if (!query_) return false;
+    if (!reader_) return TDataSet::FetchCells(row);
+    reader_->ClearPending();
+    switch (reader_->Next(*query_, row, Rows(), RowWidth())) {
+    case data::DirectReader::ThroughQuery: return TDataSet::FetchCells(row);
+    case data::DirectReader::End: return false;
+    case data::DirectReader::Failed: {
+        QString err = reader_->Error();
+        DropQuery();
+        throw EDatabaseError(connection_ ? connection_->ErrorText(ErrorPrefix(), err) : err);
+    }
+    case data::DirectReader::Read: break;
+    }
+    for (int i : reader_->Pending()) {
+        QVariant v = reader_->Value(*query_, i);
+        if (v.isNull()) v = QVariant();
+        ConvertColumn(i, v);
+        Rows().Store(row[i], v);
+    }
     return true;
 }
 
@@ -356,13 +392,13 @@ void TZAbstractRODataset::CloseSource()
 {
     data::EndDirectInsert(this);
     InsertsPreparados().erase(this);
-    query_.reset();
+    DropQuery();
 }
 
 void TZAbstractRODataset::InitFieldDefs()
 {
     OpenSource();
-    query_.reset();
+    DropQuery();
 }
 
 int TZAbstractRODataset::RunStatement(const QString& text, const QVariantList& values, const QString& what)

@@ -53,6 +53,7 @@ namespace data {
 // Replaces every :name placeholder outside quotes and comments by "?" and
 // returns the names in order ("::" casts are left alone).
 QString ParseParams(const QString& sql, QStringList& names);
+class DirectReader;
 } // namespace data
 
 class TZUpdateSQL;
@@ -87,6 +88,9 @@ protected:
     virtual QString SelectStatement() const;
     void OpenSource() override;
     bool FetchRow(QVariant* values) override;
+    bool FetchCells(data::Cell* row) override;
+    // A text column SQLite keeps as a date or time, read as one.
+    void ConvertColumn(int col, QVariant& v) const;
     void CloseSource() override;
     void InitFieldDefs() override;
     // Runs one parameterised statement; returns the rows it affected.
@@ -104,6 +108,8 @@ protected:
     std::vector<int> generated_;          // columns the database fills on insert
 
     std::unique_ptr<QSqlQuery> query_;
+    std::unique_ptr<data::DirectReader> reader_;  // reads query_'s rows from the driver's handle
+    void DropQuery();
 
 private:
     TZConnection* connection_ = nullptr;

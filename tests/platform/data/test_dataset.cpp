@@ -2,8 +2,10 @@
 // states, events, bookmarks, controls, master-detail, calculated and lookup fields.
 #include "DataTestUtil.h"
 
+#include "platform/data/RowStore.h"
 #include "platform/rtti/PropAccess.h"
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -444,6 +446,61 @@ TEST(EngineModel, RowsMatchAPlainListThroughEditsInsertsAndDeletes)
             EXPECT_FALSE(ds->UpdatesPending());
         }
     }
+}
+
+// Rows are kept as compact cells: each value must come back exactly as it was
+// stored, type included, and the texts of rows let go must give their room back.
+TEST(RowCells, ValuesComeBackAsStoredAndFreedTextsGiveTheirRoomBack)
+{
+    const QString longText = QString(20000, u'x') + QStringLiteral("fim");
+    const QVariant values[] = {
+        QVariant(), QVariant(42), QVariant(std::numeric_limits<int>::min()), QVariant(qlonglong(1) << 40), QVariant(-0.125),
+        QVariant(true), QVariant(false), QVariant(QDate(2024, 2, 29)), QVariant(QDate()), QVariant(QTime(23, 59, 58, 999)),
+        QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))), QVariant(QString()), QVariant(QString("")),
+        QVariant(QString("a\u00e7\u00e3o")), QVariant(QString("\u20ac 5 \u65e5\u672c")), QVariant(longText),
+        QVariant(QByteArray("\0bin\xff", 5)), QVariant(QMetaType::fromType<int>()), QVariant(QStringList{"a", "b"}),
+        QVariant(uint(7)),
+    };
+    data::RowStore store;
+    const int width = int(std::size(values));
+    store.SetWidth(width);
+    data::Cell* row = store.NewRow();
+    store.StoreRow(row, values);
+    for (int i = 0; i < width; ++i) {
+        const QVariant back = data::RowStore::Value(row[i]);
+        EXPECT_EQ(back.typeId(), values[i].typeId()) << i;
+        EXPECT_EQ(back.isNull(), values[i].isNull()) << i;
+        EXPECT_EQ(back, values[i]) << i;
+        if (values[i].typeId() == QMetaType::QString)
+            EXPECT_EQ(back.toString().isNull(), values[i].toString().isNull()) << i;
+    }
+    // A cell written again takes the new value, of another kind too.
+    store.Store(row[13], QVariant(QString("\u00fcber")));
+    store.Store(row[1], QVariant(QString("era um n\u00famero")));
+    store.Store(row[15], QVariant(1.5));
+    EXPECT_EQ(data::RowStore::Value(row[13]).toString(), QString("\u00fcber"));
+    EXPECT_EQ(data::RowStore::Value(row[1]).toString(), QString("era um n\u00famero"));
+    EXPECT_EQ(data::RowStore::Value(row[15]), QVariant(1.5));
+    store.FreeRow(row);
+
+    // A one-way walk: each row's texts go when the row does, so the room held stays flat.
+    data::RowStore walk;
+    walk.SetWidth(2);
+    std::vector<data::Cell*> held;
+    size_t most = 0;
+    for (int i = 0; i < 200000; ++i) {
+        data::Cell* r = walk.NewRow();
+        const QVariant v[] = {QVariant(QStringLiteral("linha numero %1").arg(i)), QVariant(QStringLiteral("\u20ac%1").arg(i))};
+        walk.StoreRow(r, v);
+        held.push_back(r);
+        if (held.size() > 2) {
+            walk.FreeRow(held.front());
+            held.erase(held.begin());
+        }
+        most = std::max(most, walk.ArenaBytes());
+    }
+    EXPECT_EQ(data::RowStore::Value(held.back()[0]).toString(), "linha numero 199999");
+    EXPECT_LE(most, 3u * 65536u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "platform/data/ZDataset.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <map>
 
 namespace {
@@ -579,6 +581,75 @@ TEST_P(Sql, OneWayWalkKeepsTheRowsOfCachedChanges)
     EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList());
     q->ApplyUpdates();
     EXPECT_EQ(Names("WHERE nome LIKE 'mudou%'"), QStringList({"mudou 5", "mudou 15", "mudou 25", "mudou 35"}));
+}
+
+// The dataset keeps its rows in its own compact form, read on SQLite and
+// PostgreSQL from the driver's handle: every value must be the one Qt's driver
+// gives for the same row, also after walking away and back, and after a post.
+TEST_P(Sql, ValuesAreTheOnesTheDriverGives)
+{
+    const bool firebird = std::string(GetParam()) == "firebird";
+    Exec("DROP TABLE valores", true);
+    Exec(QStringLiteral("CREATE TABLE valores (id INTEGER NOT NULL PRIMARY KEY, grande BIGINT, real_ DOUBLE PRECISION, "
+                        "texto VARCHAR(60)%1, longo %2, preco NUMERIC(10,2))")
+             .arg(firebird ? " CHARACTER SET UTF8" : "",
+                  std::string(GetParam()) == "sqlite" ? "TEXT" : firebird ? "BLOB SUB_TYPE TEXT CHARACTER SET UTF8" : "TEXT"));
+    const QString longText = QString(12000, u'y') + QString("\u00e9");
+    const QVariantList texts = {QString("simples"), QString("a\u00e7\u00e3o"), QString("\u20ac 5 \u0152uvre"),
+                                QString(""), QVariant()};
+    for (int i = 0; i < 10; ++i) {
+        Owned<TZQuery> ins(new TZQuery(nullptr));
+        ins->SetConnection(conn_);
+        ins->SQL()->SetText("INSERT INTO valores VALUES (:id, :g, :r, :t, :l, :p)");
+        ins->ParamByName("id")->SetAsInteger(i);
+        ins->ParamByName("g")->SetValue(i % 3 == 0 ? QVariant() : QVariant(qlonglong(i) * 10000000000LL - 7));
+        ins->ParamByName("r")->SetValue(i % 4 == 0 ? QVariant() : QVariant(i / 3.0 - 1e-7));
+        ins->ParamByName("t")->SetValue(texts[i % texts.size()]);
+        ins->ParamByName("l")->SetValue(i % 2 ? QVariant(longText) : QVariant());
+        ins->ParamByName("p")->SetValue(QVariant(i * 1.25));
+        ins->ExecSQL();
+    }
+    const QString sql = "SELECT id, grande, real_, texto, longo, preco FROM valores ORDER BY id";
+    std::vector<QVariantList> expected;
+    {
+        QSqlQuery raw(conn_->SqlDatabase());
+        raw.setForwardOnly(true);
+        raw.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ASSERT_TRUE(raw.exec(sql)) << raw.lastError().text().toStdString();
+        while (raw.next()) {
+            QVariantList row;
+            for (int c = 0; c < 6; ++c) row << (raw.value(c).isNull() ? QVariant() : raw.value(c));
+            expected.push_back(row);
+        }
+    }
+    ASSERT_EQ(expected.size(), 10u);
+    TZQuery* q = Query(sql);
+    q->Open();
+    auto check = [&](const char* when) {
+        for (int r : {0, 9, 3, 1, 8, 2, 7, 4, 6, 5}) {
+            q->SetRecNo(r + 1);
+            for (int c = 0; c < 6; ++c) {
+                const QVariant& v = q->Fields()[c]->Value();
+                EXPECT_EQ(v.typeId(), expected[size_t(r)][c].typeId()) << when << " row " << r << " column " << c;
+                EXPECT_EQ(v, expected[size_t(r)][c]) << when << " row " << r << " column " << c;
+            }
+        }
+    };
+    check("read");
+    q->SetRecNo(3);
+    q->Edit();
+    q->FieldByName("TEXTO")->SetAsString("mudado \u20ac");
+    q->FieldByName("GRANDE")->SetValue(QVariant());
+    q->Post();
+    expected[2][3] = QString("mudado \u20ac");
+    expected[2][1] = QVariant();
+    check("posted");
+    EXPECT_EQ(Names(), QStringList({"Ana", "Bruno", "Carla"}));  // the other table untouched
+    q->Close();
+    q->Open();
+    q->SetRecNo(3);
+    EXPECT_EQ(q->FieldByName("TEXTO")->AsString(), QString("mudado \u20ac"));
+    EXPECT_TRUE(q->FieldByName("GRANDE")->IsNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Sql, ::testing::Values("sqlite", "postgresql", "mariadb", "firebird"),
