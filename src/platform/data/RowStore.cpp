@@ -221,7 +221,7 @@ void RowStore::Store(Cell& c, const QVariant& v)
     Release(c);
     const int type = v.typeId();
     if (type == QMetaType::UnknownType) return;
-    if (v.isNull()) {
+    if (v.data_ptr().is_null) {
         // A typed null keeps its type, as it was given.
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(v));

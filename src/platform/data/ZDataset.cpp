@@ -338,7 +338,7 @@ bool TZAbstractRODataset::FetchRow(QVariant* values)
     int n = RowWidth();
     for (int i = 0; i < n; ++i) {
         values[i] = query_->value(i);
-        if (values[i].isNull()) values[i] = QVariant();  // a typed null reads as no value
+        if (values[i].data_ptr().is_null) values[i] = QVariant();  // a typed null reads as no value
     }
     if (!convertColumn_.empty())
         for (int i = 0; i < n; ++i) ConvertColumn(i, values[i]);
