@@ -167,7 +167,7 @@ void RowStore::StoreLatin1(Cell& c, QStringView s)
 {
     const size_t n = size_t(s.size());
     uint32_t chunk = 0;
-    char* p = n ? Allocate(n, 1, &chunk) : const_cast<char*>(EmptyText);
+    char* p = n > UINT32_MAX ? nullptr : n ? Allocate(n, 1, &chunk) : const_cast<char*>(EmptyText);
     if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(s.toString()));
@@ -185,8 +185,10 @@ void RowStore::StoreUtf16(Cell& c, const char16_t* text, size_t units)
 {
     Release(c);
     uint32_t chunk = 0;
-    char* p = units ? Allocate(units * sizeof(char16_t), alignof(char16_t), &chunk) : const_cast<char*>(EmptyText);
-    if (!p || units > UINT32_MAX) {
+    char* p = units > UINT32_MAX ? nullptr
+            : units             ? Allocate(units * sizeof(char16_t), alignof(char16_t), &chunk)
+                                : const_cast<char*>(EmptyText);
+    if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(QString(reinterpret_cast<const QChar*>(text), qsizetype(units))));
         return;
@@ -203,8 +205,8 @@ void RowStore::StoreUtf8(Cell& c, const char* text, size_t bytes)
 {
     Release(c);
     uint32_t chunk = 0;
-    char* p = bytes ? Allocate(bytes, 1, &chunk) : const_cast<char*>(EmptyText);
-    if (!p || bytes > UINT32_MAX) {
+    char* p = bytes > UINT32_MAX ? nullptr : bytes ? Allocate(bytes, 1, &chunk) : const_cast<char*>(EmptyText);
+    if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(QString::fromUtf8(text, qsizetype(bytes))));
         return;
