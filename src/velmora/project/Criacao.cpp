@@ -232,8 +232,16 @@ void TFormProjeto::RTDesignerMouseDown(QVariantList& args)
     }
     TComponent* criado = CriaComponente(x, y, As<TWinControl>(alvo));
     if (criado) {
-        // A placed control comes selected, with its handles, as the user expects.
+        // A placed control comes selected, with its handles, as the user
+        // expects; a non-visual component by its icon, so the designer holds
+        // what the property editor shows (a Delete then removes the new one).
         if (auto* c = As<TControl>(criado); c && !EhIcone(c) && c->Parent()) RTDesigner->NoteInsertedByHandler(c);
+        else if (!As<TControl>(criado))
+            for (TComponent* k : FormForma->ComponentList())
+                if (auto* b = As<TSpeedButton>(k); b && EhIcone(b) && b->Hint() == criado->Name()) {
+                    RTDesigner->NoteInsertedByHandler(b);
+                    break;
+                }
         return;
     }
     TComponent* escolhido = controle;

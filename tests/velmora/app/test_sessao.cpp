@@ -124,6 +124,17 @@ TEST_F(SessaoDesigner, BotaoDaPaletaPoeASuperficieEmDesenho)
     EXPECT_NE(Superficie()->cursor().shape(), Qt::CrossCursor);
     EXPECT_TRUE(FormForma->Alterada);
 
+    // A non-visual component comes selected by its icon, in the designer as in
+    // the property editor, and not whatever the click landed on.
+    TComponent* tabela = Solta("TelaComponentesDadosAcesso", "BDadosAcessoTTable", QPoint(200, 60));
+    ASSERT_NE(tabela, nullptr);
+    ASSERT_EQ(Designer()->SelectedCount(), 1);
+    auto* icone = dynamic_cast<TSpeedButton*>(Designer()->Selected(0));
+    ASSERT_NE(icone, nullptr);
+    EXPECT_TRUE(EhIcone(icone));
+    EXPECT_EQ(icone->Hint(), tabela->Name());
+    EXPECT_EQ(FormPropriedades->ComponenteSelecionado(), tabela);
+
     // A second press after "Nova Forma" works the same way.
     respostas << 7;
     FormProjeto->BFormaNovaClick();
