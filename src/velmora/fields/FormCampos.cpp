@@ -305,8 +305,8 @@ void TFormCampos::MAdicionarTodososCamposClick()
 
 void TFormCampos::MNovoCampoClick()
 {
-    if (!ObjetoCampos() || !BoxCampoNovo) return;
-    ExecutaModal(*BoxCampoNovo);
+    if (!ObjetoCampos()) return;
+    ExecutaModal(*CaixaCampoNovo());
 }
 
 void TFormCampos::MRemoverClick()

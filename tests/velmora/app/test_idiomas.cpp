@@ -141,7 +141,7 @@ TEST_F(Idiomas, OInglesTraduzCadaTextoDeCadaJanelaEOPortuguesVolta)
         {"FormMensagens", [] { return Mantida(FormMensagens); }},
         {"BoxEntrada", [] { return Nova(std::make_shared<TBoxEntrada>()); }},
         {"FormCampos", [] { return Mantida(FormCampos); }},
-        {"BoxCampoNovo", [] { return Mantida(BoxCampoNovo); }},
+        {"BoxCampoNovo", [] { return Mantida(CaixaCampoNovo()); }},
         {"BoxCamposAdiciona", [] { return Mantida(BoxCamposAdiciona); }},
         {"BoxImage", [] { return Mantida(BoxImage); }},
         {"BoxStrings", [] { return Nova(std::make_shared<TBoxStrings>()); }},

@@ -13,6 +13,7 @@
 #include "velmora/dialogs/BoxMensagem.h"
 #include "velmora/tools/SendMailOptions.h"
 #include "velmora/fields/BoxCampoNovo.h"
+#include "platform/i18n/ControladorIdioma.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
 #include "velmora/properties/BoxImage.h"
@@ -38,7 +39,7 @@ namespace {
 std::vector<QWidget*> JanelasLongas()
 {
     return {BoxEntrada, FormProjeto, FormParametrosValores, FormCampos, FormPropriedades,
-            BoxCamposAdiciona, BoxCampoNovo, FormMensagens, BoxImage};
+            BoxCamposAdiciona, FormMensagens, BoxImage};
 }
 
 void SalvaImagem(const QImage& imagem, const QString& nome)
@@ -64,7 +65,7 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
     const std::vector<CriacaoInicial> esperado = {
         {"FormDados", -1},        {"BoxEntrada", -1},        {"FormProjeto", 1},
         {"FormParametrosValores", 1}, {"FormCampos", 2},     {"FormPropriedades", 4},
-        {"BoxCamposAdiciona", 5}, {"BoxCampoNovo", 6},       {"FormMensagens", 7},
+        {"BoxCamposAdiciona", 5}, {"FormMensagens", 7},
         {"BoxImage", 8},
     };
     EXPECT_EQ(CriaJanelas(), esperado);
@@ -82,6 +83,18 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
         EXPECT_EQ(w->isVisible(), w == BoxEntrada);
         EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
     }
+
+    // The new-field dialog waits for the fields editor to ask for it; then it
+    // is made once, hidden, and does not end the program either.
+    EXPECT_EQ(BoxCampoNovo, nullptr);
+    TBoxCampoNovo* campoNovo = CaixaCampoNovo();
+    ASSERT_NE(campoNovo, nullptr);
+    EXPECT_EQ(CaixaCampoNovo(), campoNovo);
+    EXPECT_EQ(BoxCampoNovo, campoNovo);
+    EXPECT_EQ(campoNovo->objectName(), "BoxCampoNovo");
+    EXPECT_FALSE(campoNovo->isVisible());
+    EXPECT_FALSE(campoNovo->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_NE(i18n::TControladorIdioma::De(campoNovo), nullptr);
 }
 
 // The splash's bar is painted when the splash first shows and then once more
@@ -237,6 +250,7 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
 
     EXPECT_EQ(FormDados, nullptr);
     for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(BoxCampoNovo, nullptr);
 }
 
 TEST_F(Inicio, LoginCanceladoTerminaComZeroSemCriarOuMostrarOutraJanela)

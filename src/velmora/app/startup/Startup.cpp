@@ -222,7 +222,7 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
     AvancaProgresso();  // 5
     Cria(BoxCamposAdiciona, feitas);
     AvancaProgresso();  // 6
-    Cria(BoxCampoNovo, feitas);
+    // The new-field dialog is made when the fields editor first asks for it.
     AvancaProgresso();  // 7
     Cria(FormMensagens, feitas);
     AvancaProgresso();  // 8
@@ -458,10 +458,11 @@ int EscreveModeloIdioma(const QString& arquivo)
         TBoxErro erro;
         TBoxInformacao informacao;
         TBoxPergunta pergunta(nullptr, true);
+        TBoxCampoNovo campoNovo;
         report::PreviewWindow previa(std::make_shared<report::PageStorage>());
         for (QWidget* w : std::initializer_list<QWidget*>{&strings, &correio, &consultas, &fonte, &data, &numero, &nome,
                                                           &documento, &codigo, &lote, &erro, &informacao, &pergunta,
-                                                          &previa})
+                                                          &previa, &campoNovo})
             poe(w);
         TBoxParametros parametros(nullptr);
         poe(parametros.Widget(), &parametros);
