@@ -39,7 +39,7 @@ namespace {
 std::vector<QWidget*> JanelasLongas()
 {
     return {BoxEntrada, FormProjeto, FormParametrosValores, FormCampos, FormPropriedades,
-            BoxCamposAdiciona, FormMensagens, BoxImage};
+            FormMensagens};
 }
 
 void SalvaImagem(const QImage& imagem, const QString& nome)
@@ -65,8 +65,7 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
     const std::vector<CriacaoInicial> esperado = {
         {"FormDados", -1},        {"BoxEntrada", -1},        {"FormProjeto", 1},
         {"FormParametrosValores", 1}, {"FormCampos", 2},     {"FormPropriedades", 4},
-        {"BoxCamposAdiciona", 5}, {"FormMensagens", 7},
-        {"BoxImage", 8},
+        {"FormMensagens", 7},
     };
     EXPECT_EQ(CriaJanelas(), esperado);
 
@@ -84,17 +83,29 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
         EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
     }
 
-    // The new-field dialog waits for the fields editor to ask for it; then it
-    // is made once, hidden, and does not end the program either.
+    // The fields editor's dialogs and the picture dialog wait to be asked
+    // for; then each is made once, hidden, and does not end the program either.
     EXPECT_EQ(BoxCampoNovo, nullptr);
-    TBoxCampoNovo* campoNovo = CaixaCampoNovo();
-    ASSERT_NE(campoNovo, nullptr);
-    EXPECT_EQ(CaixaCampoNovo(), campoNovo);
-    EXPECT_EQ(BoxCampoNovo, campoNovo);
-    EXPECT_EQ(campoNovo->objectName(), "BoxCampoNovo");
-    EXPECT_FALSE(campoNovo->isVisible());
-    EXPECT_FALSE(campoNovo->testAttribute(Qt::WA_QuitOnClose));
-    EXPECT_NE(i18n::TControladorIdioma::De(campoNovo), nullptr);
+    EXPECT_EQ(BoxCamposAdiciona, nullptr);
+    EXPECT_EQ(BoxImage, nullptr);
+    const std::vector<std::pair<QDialog*, QDialog*>> pedidas = {
+        {CaixaCampoNovo(), CaixaCampoNovo()},
+        {CaixaCamposAdiciona(), CaixaCamposAdiciona()},
+        {CaixaImagem(), CaixaImagem()},
+    };
+    EXPECT_EQ(pedidas[0].first, BoxCampoNovo);
+    EXPECT_EQ(pedidas[1].first, BoxCamposAdiciona);
+    EXPECT_EQ(pedidas[2].first, BoxImage);
+    const char* nomes[] = {"BoxCampoNovo", "BoxCamposAdiciona", "BoxImage"};
+    for (size_t i = 0; i < pedidas.size(); ++i) {
+        QDialog* d = pedidas[i].first;
+        ASSERT_NE(d, nullptr) << nomes[i];
+        EXPECT_EQ(pedidas[i].second, d) << nomes[i];
+        EXPECT_EQ(d->objectName(), nomes[i]);
+        EXPECT_FALSE(d->isVisible()) << nomes[i];
+        EXPECT_FALSE(d->testAttribute(Qt::WA_QuitOnClose)) << nomes[i];
+        EXPECT_NE(i18n::TControladorIdioma::De(d), nullptr) << nomes[i];
+    }
 }
 
 // The splash's bar is painted when the splash first shows and then once more
@@ -251,6 +262,8 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
     EXPECT_EQ(FormDados, nullptr);
     for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
     EXPECT_EQ(BoxCampoNovo, nullptr);
+    EXPECT_EQ(BoxCamposAdiciona, nullptr);
+    EXPECT_EQ(BoxImage, nullptr);
 }
 
 TEST_F(Inicio, LoginCanceladoTerminaComZeroSemCriarOuMostrarOutraJanela)
