@@ -136,7 +136,7 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
 // first spreadsheet and Qt Charts with the first chart, not with the start:
 // they and the TLS, zip, crypto and OpenGL libraries they bring are many
 // relocations to load.
-TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
+TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDeBarras)
 {
     CriaJanelas();
     FormProjeto->show();
@@ -153,6 +153,8 @@ TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
     EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libqscintilla2").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libzint").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end
