@@ -3,6 +3,7 @@
 // styling. Both are timed from the file's bytes to a fully styled document;
 // the editor's time runs until the check's result is on the screen. Prints
 // the medians and the ratio (target: the check adds at most 50%).
+#include "velmora/scripting/AreaCodigo.h"
 #include "velmora/scripting/EstiloPascal.h"
 #include "velmora/scripting/FrmSource.h"
 #include "velmora/scripting/VerificacaoScript.h"
@@ -91,8 +92,8 @@ int main(int argc, char** argv)
         const auto inicio = bench::Clock::now();
         // What the window's thread does: open, style, hand the text to the check.
         noFio.push_back(bench::Millis([&] {
-            editor.AdvMemo1->setText(TfrmSource::DecodificaTexto(le()));
-            Estiliza(*editor.AdvMemo1);
+            editor.Codigo->DefineTexto(TfrmSource::DecodificaTexto(le()));
+            Estiliza(*qobject_cast<QsciScintilla*>(editor.AdvMemo1));
             editor.Verificacao->VerificaAgora();
         }));
         // While the check runs beside it, the event loop keeps turning: the

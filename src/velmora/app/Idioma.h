@@ -4,6 +4,12 @@
 // read it; windows follow the language files through their controllers.
 extern int IdiomaInterface;
 
+class QWidget;
+
+// The window's texts follow the interface's language from now on, as those
+// of the windows made at start-up do; for a window made when first needed.
+void SegueIdiomaInterface(QWidget* janela);
+
 // Makes `id` the current language when a language file provides it (else
 // 1046) and keeps IdiomaInterface in step.
 void DefineIdiomaInterface(int id);

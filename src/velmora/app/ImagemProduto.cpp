@@ -65,14 +65,13 @@ public:
 
 QIcon IconeProduto() { return QIcon(new IconeSvg); }
 
-TImagemProduto::TImagemProduto(QWidget* parent)
-    : QWidget(parent), svg_(new QSvgRenderer(ImagemProdutoSvg(), this))
-{
-}
+TImagemProduto::TImagemProduto(QWidget* parent) : QWidget(parent) {}
 
 void TImagemProduto::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Read when first painted: a window made and never shown pays nothing.
+    if (!svg_) svg_ = new QSvgRenderer(ImagemProdutoSvg(), this);
     svg_->render(&p, QRectF(rect()));
 }

@@ -19,5 +19,5 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QSvgRenderer* svg_;
+    QSvgRenderer* svg_ = nullptr;
 };

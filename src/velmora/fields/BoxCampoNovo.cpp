@@ -6,6 +6,7 @@
 #include "platform/data/ZDataset.h"
 #include "velmora/app/Modal.h"
 #include "velmora/app/Ferramentas.h"
+#include "velmora/app/Idioma.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +25,16 @@
 #include <QSpinBox>
 
 TBoxCampoNovo* BoxCampoNovo = nullptr;
+
+TBoxCampoNovo* CaixaCampoNovo()
+{
+    if (!BoxCampoNovo) {
+        BoxCampoNovo = new TBoxCampoNovo();
+        BoxCampoNovo->setAttribute(Qt::WA_QuitOnClose, false);
+        SegueIdiomaInterface(BoxCampoNovo);
+    }
+    return BoxCampoNovo;
+}
 
 namespace {
 constexpr int TamanhoMaximoTexto = 8192;  // the widest string field the data library keeps

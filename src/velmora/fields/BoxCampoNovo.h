@@ -58,4 +58,9 @@ private:
     QString ProblemaNaEntrada() const;
 };
 
+// Made the first time the dialog is asked for, not at start-up: nullptr until then.
 extern TBoxCampoNovo* BoxCampoNovo;
+// The new-field dialog, made on the first call with the program's other
+// long-lived windows' settings (it never ends the program; its texts follow
+// the interface's language).
+TBoxCampoNovo* CaixaCampoNovo();

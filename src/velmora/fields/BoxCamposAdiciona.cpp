@@ -1,4 +1,5 @@
 #include "BoxCamposAdiciona.h"
+#include "velmora/app/Idioma.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
@@ -7,6 +8,16 @@
 #include <QShowEvent>
 
 TBoxCamposAdiciona* BoxCamposAdiciona = nullptr;
+
+TBoxCamposAdiciona* CaixaCamposAdiciona()
+{
+    if (!BoxCamposAdiciona) {
+        BoxCamposAdiciona = new TBoxCamposAdiciona();
+        BoxCamposAdiciona->setAttribute(Qt::WA_QuitOnClose, false);
+        SegueIdiomaInterface(BoxCamposAdiciona);
+    }
+    return BoxCamposAdiciona;
+}
 
 namespace {
 constexpr int FaixaInferior = 37;

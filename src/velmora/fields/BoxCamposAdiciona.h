@@ -24,4 +24,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 };
 
+// Made the first time the dialog is asked for, not at start-up: nullptr until then.
 extern TBoxCamposAdiciona* BoxCamposAdiciona;
+// The add-fields dialog, made on the first call with the settings of the
+// other long-lived windows (it never ends the program; its texts follow the
+// interface's language).
+TBoxCamposAdiciona* CaixaCamposAdiciona();

@@ -262,7 +262,7 @@ void TFormCampos::CriaCampos(const QStringList& nomes, Qt::CaseSensitivity caso,
 
 void TFormCampos::ColetaDefinicoes(Qt::CaseSensitivity caso)
 {
-    TBoxCamposAdiciona* dialogo = BoxCamposAdiciona;
+    TBoxCamposAdiciona* dialogo = CaixaCamposAdiciona();
     TDataSet* ds = ObjetoCampos();
     dialogo->LCamposDisponiveis->clear();
     try {
@@ -283,30 +283,30 @@ void TFormCampos::ColetaDefinicoes(Qt::CaseSensitivity caso)
 
 void TFormCampos::MAdicionarCamposClick()
 {
-    if (!ObjetoCampos() || !BoxCamposAdiciona) return;
+    if (!ObjetoCampos()) return;
     Ampulheta ampulheta;
     ColetaDefinicoes(Qt::CaseInsensitive);
-    if (ExecutaModal(*BoxCamposAdiciona) != QDialog::Accepted) return;
-    const QStringList escolhidos = BoxCamposAdiciona->Selecionados();
+    if (ExecutaModal(*CaixaCamposAdiciona()) != QDialog::Accepted) return;
+    const QStringList escolhidos = CaixaCamposAdiciona()->Selecionados();
     if (escolhidos.isEmpty()) return;
     CriaCampos(escolhidos, Qt::CaseInsensitive, true);
 }
 
 void TFormCampos::MAdicionarTodososCamposClick()
 {
-    if (!ObjetoCampos() || !BoxCamposAdiciona) return;
+    if (!ObjetoCampos()) return;
     Ampulheta ampulheta;
     ColetaDefinicoes(Qt::CaseSensitive);
     QStringList todos;
-    for (int i = 0; i < BoxCamposAdiciona->LCamposDisponiveis->count(); ++i)
-        todos << BoxCamposAdiciona->LCamposDisponiveis->item(i)->text();
+    TBoxCamposAdiciona* dialogo = CaixaCamposAdiciona();
+    for (int i = 0; i < dialogo->LCamposDisponiveis->count(); ++i) todos << dialogo->LCamposDisponiveis->item(i)->text();
     CriaCampos(todos, Qt::CaseSensitive, false);
 }
 
 void TFormCampos::MNovoCampoClick()
 {
-    if (!ObjetoCampos() || !BoxCampoNovo) return;
-    ExecutaModal(*BoxCampoNovo);
+    if (!ObjetoCampos()) return;
+    ExecutaModal(*CaixaCampoNovo());
 }
 
 void TFormCampos::MRemoverClick()

@@ -6,9 +6,9 @@
 #include "platform/script/Scripter.h"
 #include "velmora/app/Ferramentas.h"
 #include "velmora/app/Modal.h"
+#include "velmora/scripting/AreaCodigo.h"
 #include "velmora/scripting/FrmSource.h"
 
-#include <Qsci/qsciscintilla.h>
 
 #include <QDateTime>
 #include <QListWidget>
@@ -134,7 +134,7 @@ void TAbaEventos::ListBox1DblClick()
     const QStringList linhas = ScriptComEvento(fonte, nome, evento, achou, linhaCursor);
     auto editor = std::make_unique<TfrmSource>(superficie);
     editor->CarregaLinhas(linhas);
-    editor->AdvMemo1->setCursorPosition(linhaCursor, 0);
+    editor->Codigo->DefinePosicaoCursor(linhaCursor, 0);
     editor->TextoProcurado = Cabecalho(NomeProcedimento(nome, evento));
     ExecutaModal(*editor);
 }

@@ -4,6 +4,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/rtti/Graphics.h"
+#include "velmora/app/Idioma.h"
 #include "velmora/app/Modal.h"
 
 #include <QFileInfo>
@@ -15,6 +16,16 @@
 #include <QVBoxLayout>
 
 TBoxImage* BoxImage = nullptr;
+
+TBoxImage* CaixaImagem()
+{
+    if (!BoxImage) {
+        BoxImage = new TBoxImage();
+        BoxImage->setAttribute(Qt::WA_QuitOnClose, false);
+        SegueIdiomaInterface(BoxImage);
+    }
+    return BoxImage;
+}
 
 namespace {
 // BMP first, as the dialog always offered; PNG and JPEG as users expect today.

@@ -39,4 +39,9 @@ private:
     TComponent* dialogos_ = nullptr;
 };
 
+// Made the first time the dialog is asked for, not at start-up: nullptr until then.
 extern TBoxImage* BoxImage;
+// The picture dialog, made on the first call with the settings of the other
+// long-lived windows (it never ends the program; its texts follow the
+// interface's language).
+TBoxImage* CaixaImagem();

@@ -545,7 +545,8 @@ void TFormPropriedades::EditaItens()
 void TFormPropriedades::EditaImagem()
 {
     TComponent* c = ComponenteSelecionado();
-    if (!c || !BoxImage) return;
+    if (!c) return;
+    TBoxImage* caixa = CaixaImagem();
     // Which picture each kind of component shows, tested in this order.
     static const struct { const char* classe; const char* caminho; bool glifo; } tabela[] = {
         {"TImage", "Picture", false},       {"TRLImage", "Picture", false},
@@ -559,17 +560,17 @@ void TFormPropriedades::EditaImagem()
             TObject* atual = rtti::GetObjectProp(alvo.object, alvo.prop);
             if (t.glifo) {
                 auto* glifo = As<TGraphic>(atual);
-                BoxImage->Figura->SetImage(glifo ? glifo->Image() : QImage());
+                caixa->Figura->SetImage(glifo ? glifo->Image() : QImage());
             } else if (auto* figura = As<TPicture>(atual)) {
-                BoxImage->Figura->Assign(figura);
+                caixa->Figura->Assign(figura);
             }
-            if (BoxImage->Executa() != QDialog::Accepted) return;
+            if (caixa->Executa() != QDialog::Accepted) return;
             if (t.glifo) {
                 TBitmap novo;
-                if (BoxImage->ImagemAtual) novo.SetImage(BoxImage->Figura->Image());
+                if (caixa->ImagemAtual) novo.SetImage(caixa->Figura->Image());
                 rtti::SetObjectProp(alvo.object, alvo.prop, &novo);
             } else {
-                rtti::SetObjectProp(alvo.object, alvo.prop, BoxImage->Figura);
+                rtti::SetObjectProp(alvo.object, alvo.prop, caixa->Figura);
             }
             DepoisDeEscrever();
             return;

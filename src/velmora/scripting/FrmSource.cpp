@@ -1,17 +1,14 @@
 #include "FrmSource.h"
-#include "EstiloPascal.h"
-#include "RealceUrl.h"
+#include "AreaCodigo.h"
 #include "VerificacaoScript.h"
 
 #include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/rtti/Exceptions.h"
+#include "platform/rtti/Modules.h"
 #include "platform/rtti/Windows1252.h"
 #include "platform/script/Scripter.h"
 #include "velmora/app/Modal.h"
-
-#include <Qsci/qsciprinter.h>
-#include <Qsci/qsciscintilla.h>
 
 #include <QFile>
 #include <QIcon>
@@ -28,6 +25,21 @@
 #include <QVBoxLayout>
 
 std::function<void(QPrinter&)> TfrmSource::PreparaImpressoraRotina;
+
+std::function<TAreaCodigo*(QWidget*)> TfrmSource::CriaAreaCodigoRotina = [](QWidget* pai) {
+    static areacodigo::FuncaoCria cria = nullptr;
+    static QString problema;
+    if (!cria && problema.isEmpty()) {
+        QString motivo;
+        cria = reinterpret_cast<areacodigo::FuncaoCria>(
+            rtti::LoadModuleFunction(QString::fromLatin1(areacodigo::kModulo), areacodigo::kFuncaoCria, motivo));
+        if (!cria)
+            problema = QStringLiteral("O editor de scripts não está disponível: o módulo não pôde ser carregado (%1).")
+                           .arg(motivo);
+    }
+    if (!cria) throw Exception(problema);
+    return cria(pai);
+};
 
 namespace {
 // The toolbar's pictures, drawn from the editor's own SVG files at the
@@ -115,39 +127,9 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     spbNew = Botao("spbNew", QStringLiteral("Limpa Tudo"), QStringLiteral("limpar"));
     spbSave = Botao("spbSave", QStringLiteral("Salvar"), QStringLiteral("salvar"));
 
-    AdvMemo1 = new QsciScintilla(this);
-    AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
+    Codigo = CriaAreaCodigoRotina(this);
+    AdvMemo1 = Codigo->Widget();
     raiz->addWidget(AdvMemo1);
-    AdvPascalMemoStyler1 = new TEstiloPascal(AdvMemo1);
-    AdvMemo1->setLexer(AdvPascalMemoStyler1);
-    QFont fonte(QStringLiteral("Courier New"));
-    fonte.setStyleHint(QFont::Monospace);
-    fonte.setPointSize(10);  // QScintilla sizes its styles in points
-    AdvMemo1->setFont(fonte);
-    AdvMemo1->setMarginType(0, QsciScintilla::NumberMargin);
-    AdvMemo1->setMarginsFont(fonte);
-    AdvMemo1->setMarginsForegroundColor(Qt::black);
-    AdvMemo1->setMarginWidth(0, QStringLiteral("00000"));
-    AdvMemo1->setMarginLineNumbers(0, true);
-    AdvMemo1->setMarginType(1, QsciScintilla::SymbolMargin);
-    AdvMemo1->setMarginWidth(1, 14);
-    AdvMemo1->setSelectionForegroundColor(Qt::white);
-    AdvMemo1->setSelectionBackgroundColor(QColor(0, 0, 128));
-    AdvMemo1->setEdgeMode(QsciScintilla::EdgeLine);
-    AdvMemo1->setEdgeColumn(80);
-    AdvMemo1->setEdgeColor(QColor(0xE2, 0xE2, 0xE2));  // 14869218
-    AdvMemo1->setTabWidth(4);
-    AdvMemo1->setIndentationsUseTabs(false);
-    AdvMemo1->setAutoIndent(false);
-    AdvMemo1->setWrapMode(QsciScintilla::WrapNone);
-    AdvMemo1->setCaretLineVisible(false);  // until the window is shown
-    AdvMemo1->setCaretLineBackgroundColor(QColor(0xFF, 0xFF, 0xE0));
-    AdvMemo1->setBraceMatching(QsciScintilla::SloppyBraceMatch);
-    AdvMemo1->setAutoCompletionSource(QsciScintilla::AcsAll);
-    AdvMemo1->setAutoCompletionThreshold(2);
-    AdvMemo1->setAutoCompletionCaseSensitivity(false);
-    AdvMemo1->setCallTipsStyle(QsciScintilla::CallTipsNoContext);
-    AdvMemo1->setUtf8(true);
 
     dialogos_ = new TComponent(nullptr);
     procurar = new TFindDialog(dialogos_);
@@ -169,11 +151,11 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     PrinterSetupDialog1 = new TPrinterSetupDialog(dialogos_);
 
     connect(SpeedButton5, &QToolButton::clicked, this, Guarded([this] { close(); }));
-    connect(spbCut, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->cut(); }));
-    connect(spbCopy, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->copy(); }));
-    connect(spbPaste, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->paste(); }));
-    connect(spbUndo, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->undo(); }));
-    connect(spbRedo, &QToolButton::clicked, this, Guarded([this] { AdvMemo1->redo(); }));
+    connect(spbCut, &QToolButton::clicked, this, Guarded([this] { Codigo->Recorta(); }));
+    connect(spbCopy, &QToolButton::clicked, this, Guarded([this] { Codigo->Copia(); }));
+    connect(spbPaste, &QToolButton::clicked, this, Guarded([this] { Codigo->Cola(); }));
+    connect(spbUndo, &QToolButton::clicked, this, Guarded([this] { Codigo->Desfaz(); }));
+    connect(spbRedo, &QToolButton::clicked, this, Guarded([this] { Codigo->Refaz(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, Guarded([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QToolButton::clicked, this, Guarded([this] { SpeedButton2Click(); }));
     connect(SpeedButton3, &QToolButton::clicked, this, Guarded([this] { SpeedButton3Click(); }));
@@ -182,8 +164,7 @@ TfrmSource::TfrmSource(TComponent* superficie, QWidget* parent)
     connect(spbNew, &QToolButton::clicked, this, Guarded([this] { spbNewClick(); }));
     connect(spbSave, &QToolButton::clicked, this, Guarded([this] { spbSaveClick(); }));
 
-    new TRealceUrl(AdvMemo1);
-    Verificacao = new TVerificacaoScript(AdvMemo1, ComponentesDe(superficie), this);
+    Verificacao = new TVerificacaoScript(Codigo, ComponentesDe(superficie), this);
     AdvMemo1->setFocus();
 }
 
@@ -213,11 +194,11 @@ QToolButton* TfrmSource::Botao(const char* nome, const QString& dica, const QStr
     return b;
 }
 
-void TfrmSource::CarregaLinhas(const QStringList& linhas) { AdvMemo1->setText(linhas.join(QLatin1Char('\n'))); }
+void TfrmSource::CarregaLinhas(const QStringList& linhas) { Codigo->DefineTexto(linhas.join(QLatin1Char('\n'))); }
 
 QStringList TfrmSource::Linhas() const
 {
-    QString texto = AdvMemo1->text();
+    QString texto = Codigo->Texto();
     if (texto.isEmpty()) return {};
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -230,12 +211,12 @@ void TfrmSource::showEvent(QShowEvent* e)
     if (e->spontaneous()) return;
     if (!TextoProcurado.isEmpty()) {
         int linha = 0, coluna = 0;
-        AdvMemo1->getCursorPosition(&linha, &coluna);
+        Codigo->PosicaoCursor(&linha, &coluna);
         const TFindOptions o = procurar->Options();
-        AdvMemo1->findFirst(TextoProcurado, false, o.Contains(frMatchCase), o.Contains(frWholeWord), false, true,
-                            linha, 0, true);
+        Codigo->ProcuraPrimeiro(TextoProcurado, o.Contains(frMatchCase), o.Contains(frWholeWord), false, true, linha, 0,
+                                true);
     }
-    AdvMemo1->setCaretLineVisible(true);
+    Codigo->MostraLinhaDoCursor(true);
     Verificacao->VerificaAgora();
 }
 
@@ -262,12 +243,12 @@ bool TfrmSource::Procura(const QString& texto, bool maiusculas, bool palavraInte
 {
     if (texto.isEmpty()) return false;
     int linha = 0, coluna = 0;
-    if (!paraBaixo && AdvMemo1->hasSelectedText()) {
+    if (!paraBaixo && Codigo->TemSelecao()) {
         int l2, c2;
-        AdvMemo1->getSelection(&linha, &coluna, &l2, &c2);
-        AdvMemo1->setCursorPosition(linha, coluna);
+        Codigo->Selecao(&linha, &coluna, &l2, &c2);
+        Codigo->DefinePosicaoCursor(linha, coluna);
     }
-    return AdvMemo1->findFirst(texto, false, maiusculas, palavraInteira, false, paraBaixo, -1, -1, true);
+    return Codigo->ProcuraPrimeiro(texto, maiusculas, palavraInteira, false, paraBaixo, -1, -1, true);
 }
 
 void TfrmSource::Procurar(TFindDialog& d)
@@ -285,24 +266,24 @@ void TfrmSource::Substituir(bool todos)
     if (d.FindText().isEmpty()) return;
     if (todos) {
         int quantos = 0;
-        AdvMemo1->beginUndoAction();
-        AdvMemo1->setCursorPosition(0, 0);
-        bool achou = AdvMemo1->findFirst(d.FindText(), false, cs, wo, false, true, 0, 0, false);
+        Codigo->IniciaAcaoDesfazer();
+        Codigo->DefinePosicaoCursor(0, 0);
+        bool achou = Codigo->ProcuraPrimeiro(d.FindText(), cs, wo, false, true, 0, 0, false);
         while (achou) {
-            AdvMemo1->replace(d.ReplaceText());
+            Codigo->Substitui(d.ReplaceText());
             ++quantos;
-            achou = AdvMemo1->findNext();
+            achou = Codigo->ProcuraProximo();
         }
-        AdvMemo1->endUndoAction();
+        Codigo->TerminaAcaoDesfazer();
         if (!quantos) TextoNaoEncontrado();
         return;
     }
     // The selection, when it is the text sought, is replaced; then the next.
-    const QString sel = AdvMemo1->selectedText();
+    const QString sel = Codigo->TextoSelecionado();
     if (!sel.isEmpty() && sel.compare(d.FindText(), cs ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
         int l1, c1, l2, c2;
-        AdvMemo1->getSelection(&l1, &c1, &l2, &c2);
-        AdvMemo1->replaceSelectedText(d.ReplaceText());
+        Codigo->Selecao(&l1, &c1, &l2, &c2);
+        Codigo->SubstituiSelecao(d.ReplaceText());
         Q_UNUSED(l2);
         Q_UNUSED(c2);
     }
@@ -318,26 +299,22 @@ void TfrmSource::TextoNaoEncontrado()
 
 void TfrmSource::SpeedButton1Click()
 {
-    if (AdvMemo1->hasSelectedText() && !AdvMemo1->selectedText().contains(QLatin1Char('\n')))
-        procurar->SetFindText(AdvMemo1->selectedText());
+    if (Codigo->TemSelecao() && !Codigo->TextoSelecionado().contains(QLatin1Char('\n')))
+        procurar->SetFindText(Codigo->TextoSelecionado());
     procurar->Execute();
 }
 
 void TfrmSource::SpeedButton2Click()
 {
-    if (AdvMemo1->hasSelectedText() && !AdvMemo1->selectedText().contains(QLatin1Char('\n')))
-        AdvMemoFindReplaceDialog1->SetFindText(AdvMemo1->selectedText());
+    if (Codigo->TemSelecao() && !Codigo->TextoSelecionado().contains(QLatin1Char('\n')))
+        AdvMemoFindReplaceDialog1->SetFindText(Codigo->TextoSelecionado());
     AdvMemoFindReplaceDialog1->Execute();
 }
 
 void TfrmSource::SpeedButton3Click()
 {
     if (!PrinterSetupDialog1->Execute()) return;
-    QsciPrinter impressora;
-    impressora.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    impressora.setWrapMode(QsciScintilla::WrapNone);
-    if (PreparaImpressoraRotina) PreparaImpressoraRotina(impressora);
-    impressora.printRange(AdvMemo1);
+    Codigo->Imprime(PreparaImpressoraRotina);
 }
 
 void TfrmSource::SpeedButton4Click()
@@ -346,7 +323,7 @@ void TfrmSource::SpeedButton4Click()
     QFile f(SaveDialog2->FileName());
     // A failed export is not reported.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    f.write(TextoHtml(*AdvMemo1).toUtf8());
+    f.write(Codigo->Html().toUtf8());
 }
 
 void TfrmSource::spbOpenClick()
@@ -356,13 +333,13 @@ void TfrmSource::spbOpenClick()
     if (!f.open(QIODevice::ReadOnly))
         throw EFilerError(QStringLiteral("Cannot open file \"%1\". %2").arg(OpenDialog1->FileName(), f.errorString()));
     const QString texto = DecodificaTexto(f.readAll());
-    AdvMemo1->setText(texto);
+    Codigo->DefineTexto(texto);
 }
 
 void TfrmSource::spbNewClick()
 {
-    AdvMemo1->clear();
-    AdvMemo1->setCursorPosition(0, 0);
+    Codigo->Limpa();
+    Codigo->DefinePosicaoCursor(0, 0);
 }
 
 void TfrmSource::spbSaveClick()

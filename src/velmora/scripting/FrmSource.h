@@ -9,11 +9,10 @@
 #include <functional>
 
 class QPrinter;
-class QsciScintilla;
+class TAreaCodigo;
 class QToolButton;
 class QToolBar;
 class TComponent;
-class TEstiloPascal;
 class TFindDialog;
 class TOpenDialog;
 class TPrinterSetupDialog;
@@ -33,8 +32,9 @@ public:
                 *spbUndo = nullptr, *spbRedo = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
                 *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *spbOpen = nullptr, *spbNew = nullptr,
                 *spbSave = nullptr;
-    QsciScintilla* AdvMemo1 = nullptr;
-    TEstiloPascal* AdvPascalMemoStyler1 = nullptr;
+    // The text area (its widget, a QsciScintilla from the module velmora_codigo).
+    TAreaCodigo* Codigo = nullptr;
+    QWidget* AdvMemo1 = nullptr;
     TFindDialog* procurar = nullptr;
     TReplaceDialog* AdvMemoFindReplaceDialog1 = nullptr;
     TOpenDialog* OpenDialog1 = nullptr;
@@ -61,6 +61,10 @@ public:
     // Searches from the caret with the options of the find dialog; selects
     // and shows the text when found.
     bool Procura(const QString& texto, bool maiusculas, bool palavraInteira, bool paraBaixo);
+
+    // The text area's maker, from the module loaded the first time; throws
+    // with the reason when the module cannot be had.
+    static std::function<TAreaCodigo*(QWidget*)> CriaAreaCodigoRotina;
 
     // A file's bytes as text: UTF-8 when they are, else Windows-1252; NUL
     // bytes show as a visible sign so a binary file still loads.

@@ -1,7 +1,5 @@
 #include "RealceUrl.h"
 
-#include "platform/controls/ApplicationEvents.h"
-
 #include <Qsci/qsciscintilla.h>
 
 #include <QRegularExpression>
@@ -13,13 +11,19 @@ TRealceUrl::TRealceUrl(QsciScintilla* editor) : QObject(editor), editor_(editor)
     editor_->indicatorDefine(QsciScintilla::PlainIndicator, kSublinhado);
     editor_->setIndicatorForegroundColor(QColor(0, 0, 255), kSublinhado);
     connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-            Guarded([this](int posicao, int tipo, const char*, int tamanho, int, int, int, int, int, int) {
+            [this](int posicao, int tipo, const char*, int tamanho, int, int, int, int, int, int) {
                 if (!(tipo & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))) return;
                 const int de = int(editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(posicao)));
                 const int fim = tipo & QsciScintillaBase::SC_MOD_INSERTTEXT ? posicao + tamanho : posicao;
                 const int ate = int(editor_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(fim)));
-                Realca(de, ate);
-            }));
+                // Kept in the editor's module, away from the program's error
+                // box: an address that could not be marked stays plain text,
+                // and no failure reaches the event loop.
+                try {
+                    Realca(de, ate);
+                } catch (...) {
+                }
+            });
 }
 
 void TRealceUrl::Realca(int linhaDe, int linhaAte)

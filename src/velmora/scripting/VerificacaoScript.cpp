@@ -1,23 +1,23 @@
 #include "VerificacaoScript.h"
+#include "AreaCodigo.h"
 
 #include "platform/controls/ApplicationEvents.h"
-
-#include <Qsci/qsciscintilla.h>
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
-TVerificacaoScript::TVerificacaoScript(QsciScintilla* editor, const QStringList& nomesComponentes, QObject* parent)
+TVerificacaoScript::TVerificacaoScript(TAreaCodigo* editor, const QStringList& nomesComponentes, QObject* parent)
     : QObject(parent), editor_(editor), verificador_(std::make_shared<script::SourceChecker>(nomesComponentes))
 {
-    editor_->markerDefine(QsciScintilla::Circle, kMarcaErro);
-    editor_->setMarkerBackgroundColor(QColor(220, 0, 0), kMarcaErro);
-    editor_->setMarkerForegroundColor(QColor(120, 0, 0), kMarcaErro);
-    editor_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
+    editor_->DefineMarcaErro(kMarcaErro);
     espera_.setSingleShot(true);
     connect(&espera_, &QTimer::timeout, this, Guarded([this] { VerificaAgora(); }));
-    connect(editor_, &QsciScintilla::textChanged, this, Guarded([this] { TextoMudou(); }));
+    // The editor goes before this object (its window deletes this first).
+    QPointer<TVerificacaoScript> eu(this);
+    editor_->AoMudarTexto(Guarded([eu] {
+        if (eu) eu->TextoMudou();
+    }));
 }
 
 TVerificacaoScript::~TVerificacaoScript()
@@ -42,7 +42,7 @@ void TVerificacaoScript::VerificaAgora()
     emAndamento_ = true;
     pendente_ = false;
     const quint64 geracao = geracao_;
-    std::string fonte = editor_->text().toStdString();
+    std::string fonte = editor_->Texto().toStdString();
     auto verificador = verificador_;
     auto fim = fim_;
     {
@@ -74,15 +74,15 @@ void TVerificacaoScript::Aplica(quint64 geracao, const script::CheckResult& r)
     // Only the line with the message, found by its mark (both move with the
     // line as text is typed above it): clearing every line costs a pass over
     // the whole text on the window's thread.
-    const int marcada = editor_->markerFindNext(0, 1u << kMarcaErro);
-    if (marcada >= 0) editor_->clearAnnotations(marcada);
-    editor_->markerDeleteAll(kMarcaErro);
+    const int marcada = editor_->ProximaLinhaMarcada(0, 1u << kMarcaErro);
+    if (marcada >= 0) editor_->LimpaAnotacao(marcada);
+    editor_->ApagaMarcas(kMarcaErro);
     linhaErro_ = r.ok ? 0 : std::max(1, r.line);
     mensagemErro_ = r.ok ? QString() : QString::fromStdString(r.message);
     if (!r.ok) {
-        const int linha = std::min(linhaErro_, std::max(1, editor_->lines())) - 1;
-        editor_->markerAdd(linha, kMarcaErro);
-        editor_->annotate(linha, QStringLiteral("%1, %2: %3").arg(r.line).arg(r.col).arg(mensagemErro_), 0);
+        const int linha = std::min(linhaErro_, std::max(1, editor_->Linhas())) - 1;
+        editor_->Marca(linha, kMarcaErro);
+        editor_->Anota(linha, QStringLiteral("%1, %2: %3").arg(r.line).arg(r.col).arg(mensagemErro_));
     }
     emit Verificado();
     if (pendente_) VerificaAgora();

@@ -13,12 +13,12 @@
 #include <memory>
 #include <mutex>
 
-class QsciScintilla;
+class TAreaCodigo;
 
 class TVerificacaoScript : public QObject {
     Q_OBJECT
 public:
-    TVerificacaoScript(QsciScintilla* editor, const QStringList& nomesComponentes, QObject* parent = nullptr);
+    TVerificacaoScript(TAreaCodigo* editor, const QStringList& nomesComponentes, QObject* parent = nullptr);
     ~TVerificacaoScript() override;  // waits for a check still running
 
     static constexpr int kMarcaErro = 1;  // the marker number of an error line
@@ -37,7 +37,7 @@ private:
     void TextoMudou();
     void Aplica(quint64 geracao, const script::CheckResult& r);
 
-    QsciScintilla* editor_;
+    TAreaCodigo* editor_;
     std::shared_ptr<const script::SourceChecker> verificador_;
     QTimer espera_;
     quint64 geracao_ = 0;       // bumped by every change of the text

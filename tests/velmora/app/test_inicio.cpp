@@ -13,6 +13,7 @@
 #include "velmora/dialogs/BoxMensagem.h"
 #include "velmora/tools/SendMailOptions.h"
 #include "velmora/fields/BoxCampoNovo.h"
+#include "platform/i18n/ControladorIdioma.h"
 #include "velmora/fields/BoxCamposAdiciona.h"
 #include "velmora/fields/FormCampos.h"
 #include "velmora/properties/BoxImage.h"
@@ -38,7 +39,7 @@ namespace {
 std::vector<QWidget*> JanelasLongas()
 {
     return {BoxEntrada, FormProjeto, FormParametrosValores, FormCampos, FormPropriedades,
-            BoxCamposAdiciona, BoxCampoNovo, FormMensagens, BoxImage};
+            FormMensagens};
 }
 
 void SalvaImagem(const QImage& imagem, const QString& nome)
@@ -64,8 +65,7 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
     const std::vector<CriacaoInicial> esperado = {
         {"FormDados", -1},        {"BoxEntrada", -1},        {"FormProjeto", 1},
         {"FormParametrosValores", 1}, {"FormCampos", 2},     {"FormPropriedades", 4},
-        {"BoxCamposAdiciona", 5}, {"BoxCampoNovo", 6},       {"FormMensagens", 7},
-        {"BoxImage", 8},
+        {"FormMensagens", 7},
     };
     EXPECT_EQ(CriaJanelas(), esperado);
 
@@ -81,6 +81,30 @@ TEST_F(Inicio, CriaCadaObjetoNaOrdemComOSplashAvancandoDezVezes)
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_EQ(w->isVisible(), w == BoxEntrada);
         EXPECT_EQ(w->testAttribute(Qt::WA_QuitOnClose), w == FormProjeto);
+    }
+
+    // The fields editor's dialogs and the picture dialog wait to be asked
+    // for; then each is made once, hidden, and does not end the program either.
+    EXPECT_EQ(BoxCampoNovo, nullptr);
+    EXPECT_EQ(BoxCamposAdiciona, nullptr);
+    EXPECT_EQ(BoxImage, nullptr);
+    const std::vector<std::pair<QDialog*, QDialog*>> pedidas = {
+        {CaixaCampoNovo(), CaixaCampoNovo()},
+        {CaixaCamposAdiciona(), CaixaCamposAdiciona()},
+        {CaixaImagem(), CaixaImagem()},
+    };
+    EXPECT_EQ(pedidas[0].first, BoxCampoNovo);
+    EXPECT_EQ(pedidas[1].first, BoxCamposAdiciona);
+    EXPECT_EQ(pedidas[2].first, BoxImage);
+    const char* nomes[] = {"BoxCampoNovo", "BoxCamposAdiciona", "BoxImage"};
+    for (size_t i = 0; i < pedidas.size(); ++i) {
+        QDialog* d = pedidas[i].first;
+        ASSERT_NE(d, nullptr) << nomes[i];
+        EXPECT_EQ(pedidas[i].second, d) << nomes[i];
+        EXPECT_EQ(d->objectName(), nomes[i]);
+        EXPECT_FALSE(d->isVisible()) << nomes[i];
+        EXPECT_FALSE(d->testAttribute(Qt::WA_QuitOnClose)) << nomes[i];
+        EXPECT_NE(i18n::TControladorIdioma::De(d), nullptr) << nomes[i];
     }
 }
 
@@ -112,7 +136,7 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
 // first spreadsheet and Qt Charts with the first chart, not with the start:
 // they and the TLS, zip, crypto and OpenGL libraries they bring are many
 // relocations to load.
-TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
+TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDeBarras)
 {
     CriaJanelas();
     FormProjeto->show();
@@ -129,6 +153,8 @@ TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasNemGraficos)
     EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libqscintilla2").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libzint").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end
@@ -237,6 +263,9 @@ TEST_F(Inicio, LacoComecaComOSplashEmDezDeDezEOFimLiberaTudo)
 
     EXPECT_EQ(FormDados, nullptr);
     for (QWidget* w : JanelasLongas()) EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(BoxCampoNovo, nullptr);
+    EXPECT_EQ(BoxCamposAdiciona, nullptr);
+    EXPECT_EQ(BoxImage, nullptr);
 }
 
 TEST_F(Inicio, LoginCanceladoTerminaComZeroSemCriarOuMostrarOutraJanela)

@@ -12,6 +12,15 @@
 #include <QToolButton>
 
 namespace {
+// The script editor's text area as the editing component it is.
+template <class E>
+QsciScintilla* Memo(const E& editor)
+{
+    return qobject_cast<QsciScintilla*>(editor->AdvMemo1);
+}
+} // namespace
+
+namespace {
 struct ScripterStudio : AmbienteProjeto {
     QStringList abertos;  // what each editor or message showed
     void SetUp() override
@@ -23,7 +32,7 @@ struct ScripterStudio : AmbienteProjeto {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
             EXPECT_TRUE(realinput::Activate(&d));
             if (auto* e = dynamic_cast<TfrmSource*>(&d)) {
-                abertos << e->AdvMemo1->text() + "|" + e->AdvMemo1->selectedText();
+                abertos << Memo(e)->text() + "|" + Memo(e)->selectedText();
                 realinput::KeyTo(e->AdvMemo1, Qt::Key_End, Qt::ControlModifier);
                 realinput::TypeTo(e->AdvMemo1, QStringLiteral(" // visto"));
                 realinput::Click(e->SpeedButton5, e->SpeedButton5->rect().center());

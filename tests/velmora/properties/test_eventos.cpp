@@ -24,6 +24,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The script editor's text area as the editing component it is.
+template <class E>
+QsciScintilla* Memo(const E& editor)
+{
+    return qobject_cast<QsciScintilla*>(editor->AdvMemo1);
+}
+} // namespace
+
+namespace {
 
 struct Eventos : ::testing::Test {
     TForm* superficie = nullptr;
@@ -58,10 +67,10 @@ struct Eventos : ::testing::Test {
             EXPECT_TRUE(realinput::Activate(&d));
             if (auto* editor = dynamic_cast<TfrmSource*>(&d)) {
                 ++editoresAbertos;
-                textoEditor = editor->AdvMemo1->text();
-                selecaoEditor = editor->AdvMemo1->selectedText();
+                textoEditor = Memo(editor)->text();
+                selecaoEditor = Memo(editor)->selectedText();
                 int coluna;
-                editor->AdvMemo1->getCursorPosition(&linhaCursor, &coluna);
+                Memo(editor)->getCursorPosition(&linhaCursor, &coluna);
                 realinput::Click(editor->SpeedButton5, editor->SpeedButton5->rect().center());
             } else if (auto* caixa = dynamic_cast<QMessageBox*>(&d)) {
                 mensagens << caixa->text();

@@ -23,6 +23,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The script editor's text area as the editing component it is.
+template <class E>
+QsciScintilla* Memo(const E& editor)
+{
+    return qobject_cast<QsciScintilla*>(editor->AdvMemo1);
+}
+} // namespace
+
+namespace {
 
 struct EditorScript : ::testing::Test {
     TForm* superficie = nullptr;
@@ -111,7 +120,7 @@ TEST_F(EditorScript, BarraComCadaBotaoESuaDica)
     EXPECT_EQ(achado, esperado);
     EXPECT_EQ(editor->SpeedButton5->text(), QStringLiteral("&Fechar"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Código Fonte"));
-    EXPECT_TRUE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_GETCARETLINEVISIBLE));  // switched on by the show
+    EXPECT_TRUE(Memo(editor)->SendScintilla(QsciScintilla::SCI_GETCARETLINEVISIBLE));  // switched on by the show
 }
 
 // What a person sees: legible text in every style and a picture of its own
@@ -122,9 +131,9 @@ TEST_F(EditorScript, TextoLegivelEUmDesenhoPorBotao)
     Mostra();
     for (int estilo : {0, 1, 2, 3, 5, 7, 9}) {  // default, comments, numbers, keywords, strings
         SCOPED_TRACE(estilo);
-        EXPECT_GE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, long(estilo)), 8);
+        EXPECT_GE(Memo(editor)->SendScintilla(QsciScintilla::SCI_STYLEGETSIZE, long(estilo)), 8);
     }
-    EXPECT_GE(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0L), 12);
+    EXPECT_GE(Memo(editor)->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0L), 12);
     QList<QImage> desenhos;
     for (QToolButton* b : {editor->spbCut, editor->spbCopy, editor->spbPaste, editor->spbUndo, editor->spbRedo,
                            editor->SpeedButton1, editor->SpeedButton2, editor->SpeedButton3, editor->SpeedButton4,
@@ -158,7 +167,7 @@ TEST_F(EditorScript, FecharELimpaTudoEscrevemEmTodosOsScripters)
     editor->CarregaLinhas({"a", "b"});
     Mostra();
     Clica(editor->spbNew);
-    EXPECT_EQ(editor->AdvMemo1->text(), QString());
+    EXPECT_EQ(Memo(editor)->text(), QString());
     editor->close();
     EXPECT_EQ(s1->SourceCode()->Count(), 0);
     EXPECT_EQ(s2->SourceCode()->Count(), 0);
@@ -206,7 +215,7 @@ TEST_F(EditorScript, AbrirTextoUtf8Windows1252EBinario)
         editor->CarregaLinhas({"antigo"});
         if (!editor->isVisible()) Mostra();
         Clica(editor->spbOpen);
-        EXPECT_EQ(editor->AdvMemo1->text(), c.texto) << c.caso;
+        EXPECT_EQ(Memo(editor)->text(), c.texto) << c.caso;
     }
     // A file that cannot be read leaves the text as it was.
     TCommonDialog::ExecuteRoutine = [&](TCommonDialog& d) {
@@ -215,14 +224,14 @@ TEST_F(EditorScript, AbrirTextoUtf8Windows1252EBinario)
     };
     editor->CarregaLinhas({"fica"});
     EXPECT_ANY_THROW(editor->spbOpenClick());
-    EXPECT_EQ(editor->AdvMemo1->text(), QStringLiteral("fica"));
+    EXPECT_EQ(Memo(editor)->text(), QStringLiteral("fica"));
 }
 
 TEST_F(EditorScript, ProcurarESubstituir)
 {
     editor->CarregaLinhas({"begin", "  Total := Total + 1;", "  total := 0;", "end."});
     Mostra();
-    editor->AdvMemo1->setCursorPosition(0, 0);
+    Memo(editor)->setCursorPosition(0, 0);
     QString procurado;
     bool substituirTodos = false;
     QString substituto;
@@ -241,7 +250,7 @@ TEST_F(EditorScript, ProcurarESubstituir)
     procurado = QStringLiteral("total");
     Clica(editor->SpeedButton1);
     int l1, c1, l2, c2;
-    editor->AdvMemo1->getSelection(&l1, &c1, &l2, &c2);
+    Memo(editor)->getSelection(&l1, &c1, &l2, &c2);
     EXPECT_EQ(QList<int>({l1, c1, l2, c2}), QList<int>({1, 2, 1, 7}));
     EXPECT_TRUE(mensagens.isEmpty());
     procurado = QStringLiteral("inexistente");
@@ -303,9 +312,9 @@ TEST_F(EditorScript, MostraSelecionandoOTextoProcurado)
     editor->CarregaLinhas(linhas);
     editor->TextoProcurado = QStringLiteral("Procedure Button1Click(Sender);");
     Mostra();
-    EXPECT_EQ(editor->AdvMemo1->selectedText(), editor->TextoProcurado);
-    const int primeira = editor->AdvMemo1->firstVisibleLine();
-    const int visiveis = int(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+    EXPECT_EQ(Memo(editor)->selectedText(), editor->TextoProcurado);
+    const int primeira = Memo(editor)->firstVisibleLine();
+    const int visiveis = int(Memo(editor)->SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
     EXPECT_LE(primeira, 250);
     EXPECT_GT(primeira + visiveis, 250);
 }
@@ -332,29 +341,29 @@ TEST_F(EditorScript, MarcaOErroDeCompilacaoNaLinha)
         EsperaVerificacao();
         EXPECT_EQ(editor->Verificacao->LinhaErro(), c.linha) << c.caso;
         EXPECT_EQ(editor->Verificacao->MensagemErro(), QString::fromUtf8(c.mensagem)) << c.caso;
-        const unsigned marcas = c.linha ? editor->AdvMemo1->markersAtLine(c.linha - 1) : 0;
+        const unsigned marcas = c.linha ? Memo(editor)->markersAtLine(c.linha - 1) : 0;
         EXPECT_EQ(bool(marcas & (1u << TVerificacaoScript::kMarcaErro)), c.linha != 0) << c.caso;
         if (c.linha)
-            EXPECT_TRUE(editor->AdvMemo1->annotation(c.linha - 1).endsWith(QString::fromUtf8(c.mensagem))) << c.caso;
-        EXPECT_EQ(editor->AdvMemo1->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), c.linha ? c.linha - 1 : -1);
+            EXPECT_TRUE(Memo(editor)->annotation(c.linha - 1).endsWith(QString::fromUtf8(c.mensagem))) << c.caso;
+        EXPECT_EQ(Memo(editor)->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), c.linha ? c.linha - 1 : -1);
     }
 
     // Typed above the error, then the error fixed: the mark and its message
     // follow the line and go with the fix, leaving none behind.
     editor->CarregaLinhas({"begin", "  x := 1;", "end."});
     EsperaVerificacao();
-    editor->AdvMemo1->setCursorPosition(0, 0);
+    Memo(editor)->setCursorPosition(0, 0);
     realinput::KeyTo(editor->AdvMemo1, Qt::Key_Return);
     EsperaVerificacao();
     EXPECT_EQ(editor->Verificacao->LinhaErro(), 3);
-    EXPECT_EQ(editor->AdvMemo1->annotation(1), QString());
-    EXPECT_FALSE(editor->AdvMemo1->annotation(2).isEmpty());
-    editor->AdvMemo1->setCursorPosition(2, 0);
+    EXPECT_EQ(Memo(editor)->annotation(1), QString());
+    EXPECT_FALSE(Memo(editor)->annotation(2).isEmpty());
+    Memo(editor)->setCursorPosition(2, 0);
     realinput::TypeTo(editor->AdvMemo1, QStringLiteral("//"));
     EsperaVerificacao();
     EXPECT_EQ(editor->Verificacao->LinhaErro(), 0);
-    for (int i = 0; i < editor->AdvMemo1->lines(); ++i) EXPECT_EQ(editor->AdvMemo1->annotation(i), QString()) << i;
-    EXPECT_EQ(editor->AdvMemo1->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), -1);
+    for (int i = 0; i < Memo(editor)->lines(); ++i) EXPECT_EQ(Memo(editor)->annotation(i), QString()) << i;
+    EXPECT_EQ(Memo(editor)->markerFindNext(0, 1u << TVerificacaoScript::kMarcaErro), -1);
 }
 
 TEST_F(EditorScript, DigitarDuranteAVerificacaoDeUmScriptGrande)
@@ -378,35 +387,35 @@ TEST_F(EditorScript, DigitarDuranteAVerificacaoDeUmScriptGrande)
     editor->Verificacao->Pausa = 0;
     QSignalSpy feito(editor->Verificacao, &TVerificacaoScript::Verificado);
     Clica(editor->spbOpen);
-    EXPECT_EQ(editor->AdvMemo1->lines(), 50000);
+    EXPECT_EQ(Memo(editor)->lines(), 50000);
     editor->Verificacao->VerificaAgora();
     ASSERT_TRUE(editor->Verificacao->Ocupada());
-    editor->AdvMemo1->setCursorPosition(0, 0);
+    Memo(editor)->setCursorPosition(0, 0);
     realinput::TypeTo(editor->AdvMemo1, QStringLiteral("// nota"));
     realinput::KeyTo(editor->AdvMemo1, Qt::Key_Return);
-    EXPECT_EQ(editor->AdvMemo1->text(0), QStringLiteral("// nota\n"));
+    EXPECT_EQ(Memo(editor)->text(0), QStringLiteral("// nota\n"));
     // The result of the text before the keys is dropped; the text as typed
     // is checked next: one line more above the error.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->Verificacao->Ocupada() && feito.size() > 0; }, 240000));
     EXPECT_EQ(editor->Verificacao->LinhaErro(), 49999);
-    EXPECT_TRUE(editor->AdvMemo1->markersAtLine(49998) & (1u << TVerificacaoScript::kMarcaErro));
+    EXPECT_TRUE(Memo(editor)->markersAtLine(49998) & (1u << TVerificacaoScript::kMarcaErro));
 }
 
 TEST_F(EditorScript, CompletaEMostraOsParametros)
 {
     Mostra();
-    editor->AdvMemo1->setFocus();
+    Memo(editor)->setFocus();
     // The word list is prepared beside the window: typing offers it once ready.
     realinput::TypeTo(editor->AdvMemo1, QStringLiteral("ShowM"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (editor->AdvMemo1->isListActive()) return true;
-        editor->AdvMemo1->autoCompleteFromAll();
-        return editor->AdvMemo1->isListActive();
+        if (Memo(editor)->isListActive()) return true;
+        Memo(editor)->autoCompleteFromAll();
+        return Memo(editor)->isListActive();
     }, 10000));
     realinput::KeyTo(editor->AdvMemo1, Qt::Key_Return);
-    EXPECT_EQ(editor->AdvMemo1->text(), QStringLiteral("ShowMessage"));
+    EXPECT_EQ(Memo(editor)->text(), QStringLiteral("ShowMessage"));
     realinput::TypeTo(editor->AdvMemo1, QStringLiteral("("));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_CALLTIPACTIVE) != 0; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Memo(editor)->SendScintilla(QsciScintilla::SCI_CALLTIPACTIVE) != 0; },
                                 5000));
 }
 
@@ -415,7 +424,7 @@ TEST_F(EditorScript, EnderecosEmAzulSublinhados)
     Mostra();
     editor->CarregaLinhas({"// veja http://exemplo.com.br/a?b=1 e", "begin", "end."});
     const auto comIndicador = [&](int posicao) {
-        const long bits = long(editor->AdvMemo1->SendScintilla(QsciScintilla::SCI_INDICATORALLONFOR, long(posicao)));
+        const long bits = long(Memo(editor)->SendScintilla(QsciScintilla::SCI_INDICATORALLONFOR, long(posicao)));
         return (bits & (1L << 8)) && (bits & (1L << 9));
     };
     const int inicio = int(QByteArray("// veja ").size());
@@ -424,7 +433,7 @@ TEST_F(EditorScript, EnderecosEmAzulSublinhados)
     EXPECT_TRUE(comIndicador(inicio + int(QByteArray("http://exemplo.com.br/a?b=").size())));
     EXPECT_FALSE(comIndicador(inicio + int(QByteArray("http://exemplo.com.br/a?b=1 ").size())));
     // Typing in the middle of the address breaks it where the blank goes.
-    editor->AdvMemo1->setCursorPosition(0, inicio + 12);  // "http://exemp" | "lo.com.br..."
+    Memo(editor)->setCursorPosition(0, inicio + 12);  // "http://exemp" | "lo.com.br..."
     realinput::TypeTo(editor->AdvMemo1, QStringLiteral(" "));
     EXPECT_TRUE(comIndicador(inicio + 1));
     EXPECT_TRUE(comIndicador(inicio + 11));

@@ -1,13 +1,14 @@
 // Report items: each turns the current record into page primitives.
 #include "Items.h"
+#include "BarcodeSymbol.h"
 #include "platform/data/DB.h"
+#include "platform/rtti/Modules.h"
 
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <cmath>
-#include <zint.h>
 
 namespace report {
 
@@ -310,31 +311,54 @@ void ImageItem::Print(PrintContext&, const QPointF& origin, double, Page& page)
 
 // ----- barcodes -------------------------------------------------------------------------
 
+namespace {
+struct BarcodeFunctions {
+    barcode::ValidFunction valid = nullptr;
+    barcode::EncodeFunction encode = nullptr;
+};
+
+// The encoder's functions, its module loaded the first time; throws when it cannot be had.
+const BarcodeFunctions& Barcodes(const QString& item)
+{
+    static BarcodeFunctions functions;
+    static QString problem;
+    if (!functions.encode && problem.isEmpty()) {
+        QString why;
+        const QString module = QString::fromLatin1(barcode::kModuleName);
+        auto valid = reinterpret_cast<barcode::ValidFunction>(rtti::LoadModuleFunction(module, barcode::kValidFunctionName, why));
+        auto encode = valid ? reinterpret_cast<barcode::EncodeFunction>(
+                                  rtti::LoadModuleFunction(module, barcode::kEncodeFunctionName, why))
+                            : nullptr;
+        if (valid && encode) functions = {valid, encode};
+        else problem = QStringLiteral("the barcode encoder could not be loaded (%1)").arg(why);
+    }
+    if (!functions.encode) throw EReportError(QStringLiteral("%1: %2").arg(item, problem));
+    return functions;
+}
+} // namespace
+
 void BarcodeItem::Check(PrintContext&)
 {
     if (!fieldName.isEmpty()) field_ = FindReportField(name, dataSet, fieldName);
-    if (!ZBarcode_ValidID(symbology)) throw EReportError(QStringLiteral("%1: unknown barcode type %2").arg(name).arg(symbology));
+    if (!Barcodes(name).valid(symbology))
+        throw EReportError(QStringLiteral("%1: unknown barcode type %2").arg(name).arg(symbology));
 }
 
 void BarcodeItem::Print(PrintContext&, const QPointF& origin, double, Page& page)
 {
     const QByteArray data = (field_ ? field_->AsString() : caption).toUtf8();
     if (data.isEmpty()) return;
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> sym(ZBarcode_Create(), ZBarcode_Delete);
-    sym->symbology = symbology;
-    sym->input_mode = UNICODE_MODE;
-    sym->show_hrt = showText ? 1 : 0;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0);
-    if (rc >= ZINT_ERROR)
+    barcode::Symbol v;
+    Barcodes(name).encode(symbology, showText, data.constData(), int(data.size()), &v);
+    if (v.failed)
         throw EReportError(QStringLiteral("%1: \"%2\" cannot be drawn as this barcode: %3")
-                               .arg(name, QString::fromUtf8(data), QString::fromLatin1(sym->errtxt)));
+                               .arg(name, QString::fromUtf8(data), QString::fromLatin1(v.error.c_str())));
     const QRectF r = rect.translated(origin);
-    const zint_vector* v = sym->vector;
-    const double sx = r.width() / std::max(1.0f, v->width), sy = r.height() / std::max(1.0f, v->height);
-    for (const zint_vector_rect* b = v->rectangles; b; b = b->next) {
+    const double sx = r.width() / std::max(1.0f, v.width), sy = r.height() / std::max(1.0f, v.height);
+    for (const barcode::Bar& b : v.bars) {
         Primitive p;
         p.kind = PrimitiveKind::Rectangle;
-        p.rect = QRectF(r.left() + b->x * sx, r.top() + b->y * sy, b->width * sx, b->height * sy);
+        p.rect = QRectF(r.left() + b.x * sx, r.top() + b.y * sy, b.width * sx, b.height * sy);
         p.penWidth = 0;
         p.filled = true;
         p.brushColor = color;
@@ -346,25 +370,25 @@ void BarcodeItem::Print(PrintContext&, const QPointF& origin, double, Page& page
     // its own point. Their size follows the smaller of the two scales, so a
     // stretched symbol never spills its digits over the bars.
     const double st = std::min(sx, sy);
-    for (const zint_vector_string* s = v->strings; s; s = s->next) {
+    for (const barcode::Text& s : v.texts) {
         Primitive p;
         p.kind = PrimitiveKind::Text;
-        const double h = s->fsize * st * 1.2;
-        const double x = r.left() + s->x * sx;
-        const double w = s->width > 0 ? s->width * sx : r.width();
+        const double h = s.fontSize * st * 1.2;
+        const double x = r.left() + s.x * sx;
+        const double w = s.width > 0 ? s.width * sx : r.width();
         double left = x - w / 2;
         Qt::Alignment across = Qt::AlignHCenter;
-        if (s->halign == 1) {
+        if (s.halign == 1) {
             left = x;
             across = Qt::AlignLeft;
-        } else if (s->halign == 2) {
+        } else if (s.halign == 2) {
             left = x - w;
             across = Qt::AlignRight;
         }
-        p.rect = QRectF(left, r.top() + s->y * sy - h * 0.8, w, h);
-        p.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        p.rect = QRectF(left, r.top() + s.y * sy - h * 0.8, w, h);
+        p.text = QString::fromUtf8(s.utf8.data(), qsizetype(s.utf8.size()));
         p.font.family = QStringLiteral("DejaVu Sans Mono");
-        p.font.size = std::max(4.0, s->fsize * st * 72 / 96);
+        p.font.size = std::max(4.0, s.fontSize * st * 72 / 96);
         p.font.color = color;
         p.alignment = across | Qt::AlignTop;
         p.source = name;

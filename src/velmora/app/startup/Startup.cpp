@@ -220,13 +220,13 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
 
     Cria(FormPropriedades, feitas);
     AvancaProgresso();  // 5
-    Cria(BoxCamposAdiciona, feitas);
+    // The fields editor's add-fields and new-field dialogs are made when it
+    // first asks for them.
     AvancaProgresso();  // 6
-    Cria(BoxCampoNovo, feitas);
     AvancaProgresso();  // 7
     Cria(FormMensagens, feitas);
     AvancaProgresso();  // 8
-    Cria(BoxImage, feitas);
+    // The picture dialog is made when the property editor first asks for it.
     AvancaProgresso();  // 9
     AvancaProgresso();  // 10
     if (!valoresIlegiveis.isEmpty())
@@ -458,10 +458,14 @@ int EscreveModeloIdioma(const QString& arquivo)
         TBoxErro erro;
         TBoxInformacao informacao;
         TBoxPergunta pergunta(nullptr, true);
+        TBoxCampoNovo campoNovo;
+        TBoxCamposAdiciona camposAdiciona;
+        TBoxImage imagem;
         report::PreviewWindow previa(std::make_shared<report::PageStorage>());
         for (QWidget* w : std::initializer_list<QWidget*>{&strings, &correio, &consultas, &fonte, &data, &numero, &nome,
                                                           &documento, &codigo, &lote, &erro, &informacao, &pergunta,
-                                                          &previa})
+                                                          &previa, &campoNovo, &camposAdiciona,
+                                                          &imagem})
             poe(w);
         TBoxParametros parametros(nullptr);
         poe(parametros.Widget(), &parametros);
