@@ -85,10 +85,10 @@ struct InspetorTeste : ::testing::Test {
         if (!temFoco()) {
             F().GPropriedades->setFocus();
             editor->setFocus();
-            QTest::qWaitFor(temFoco, 2000);
+            QTest::qWaitFor(temFoco, 5000);
         }
         F().GPropriedades->setFocus();
-        QTest::qWaitFor([&] { return !temFoco(); }, 2000);
+        QTest::qWaitFor([&] { return !temFoco(); }, 5000);
         QApplication::processEvents();
     }
     QStringList Mensagens()

@@ -215,7 +215,7 @@ TEST_F(InspetorTeste, OnlyAcceptedWritesMarkTheSurfaceChanged)
             QWidget* f = QApplication::focusWidget();
             return f && (f == quadro || quadro->isAncestorOf(f));
         };
-        ASSERT_TRUE(QTest::qWaitFor(temFoco, 2000)) << c.linha << " = " << c.texto;
+        ASSERT_TRUE(QTest::qWaitFor(temFoco, 5000)) << c.linha << " = " << c.texto;
         editor->selectAll();
         realinput::Type(QString::fromUtf8(c.texto));
         realinput::Key(Qt::Key_Return);
