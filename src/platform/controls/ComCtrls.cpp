@@ -382,9 +382,12 @@ void TPageControl::UpdateTabs()
     ++syncing_;
     auto tabs = VisibleTabs();
     while (tabBar_->count() > int(tabs.size())) tabBar_->removeTab(tabBar_->count() - 1);
+    // Qt's tab bar measures a tab's text again whenever it is set, even to the
+    // same text: only new or changed titles are handed over.
     for (size_t i = 0; i < tabs.size(); ++i) {
-        if (int(i) >= tabBar_->count()) tabBar_->addTab(QString());
-        tabBar_->setTabText(int(i), tabs[i]->Caption());
+        const QString caption = tabs[i]->Caption();
+        if (int(i) >= tabBar_->count()) tabBar_->addTab(caption);
+        else if (tabBar_->tabText(int(i)) != caption) tabBar_->setTabText(int(i), caption);
     }
     tabBar_->setCurrentIndex(TabIndex());
     tabBar_->setUsesScrollButtons(!multiLine_);

@@ -23,10 +23,33 @@ void TFieldDefs::Add(const QString& name, TFieldType type, int size, bool requir
     d->SetRequired(required);
 }
 
+namespace {
+// name.compare(other, Qt::CaseInsensitive) == 0, without the library call for
+// the names that differ in length or in a plain ASCII character, as nearly all
+// do. Case folding keeps a string's length, and an ASCII letter folds like
+// its lower case; a pair where either side is not ASCII is left to Qt.
+bool SameNameAnyCase(const QString& name, const QString& other)
+{
+    const qsizetype n = name.size();
+    if (n != other.size()) return false;
+    const QChar* a = name.constData();
+    const QChar* b = other.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return name.compare(other, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + (u'a' - u'A'));
+        if (x != y) return false;
+    }
+    return true;
+}
+} // namespace
+
 int TFieldDefs::IndexOf(const QString& name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->Name().compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (SameNameAnyCase(Items(i)->Name(), name)) return i;
     return -1;
 }
 

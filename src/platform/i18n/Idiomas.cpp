@@ -1,6 +1,7 @@
 #include "Idiomas.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace i18n {
 
@@ -31,7 +32,20 @@ void TGerenteIdiomas::ProcuraArquivos(const QString& pasta)
 bool TGerenteIdiomas::RegistraArquivo(const QString& caminho)
 {
     ArquivoIdioma a;
-    if (!LeArquivoIdioma(caminho, a, problemas_)) return false;
+    // Size and time are taken before the text: a change while it is read
+    // shows next time as a different time.
+    const QFileInfo info(caminho);
+    const qint64 tamanho = info.size();
+    const QDateTime mudado = info.lastModified();
+    const auto lido = lidos_.constFind(caminho);
+    if (lido != lidos_.cend() && info.isFile() && info.isReadable() && lido->Tamanho == tamanho && lido->Mudado == mudado &&
+        mudado.isValid()) {
+        a = lido->Arquivo;
+    } else {
+        lidos_.remove(caminho);
+        if (!LeArquivoIdioma(caminho, a, problemas_)) return false;
+        lidos_.insert(caminho, {tamanho, mudado, a});
+    }
     if (Conhece(a.Id)) {
         problemas_ << QStringLiteral("%1: o idioma %2 já foi lido de outro arquivo")
                           .arg(QDir(caminho).dirName()).arg(a.Id);

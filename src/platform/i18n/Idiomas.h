@@ -5,6 +5,7 @@
 // their language controllers.
 #include "ArquivoIdioma.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <vector>
 
@@ -59,6 +60,15 @@ private:
     int atual_ = 1046;
     std::vector<ArquivoIdioma> arquivos_;
     QStringList problemas_;
+    // The files read well, by path, with the size and time of change they had
+    // when read: the folder is looked through again whenever the language
+    // list opens, and a file that did not change is not read again.
+    struct Lido {
+        qint64 Tamanho = -1;
+        QDateTime Mudado;
+        ArquivoIdioma Arquivo;
+    };
+    QHash<QString, Lido> lidos_;
 };
 
 inline TGerenteIdiomas& Idiomas() { return TGerenteIdiomas::Instancia(); }

@@ -5,13 +5,38 @@
 #include <deque>
 #include <map>
 
-ClassInfo::ClassInfo(QString name, const ClassInfo* parent, Factory factory)
-    : name_(std::move(name)), parent_(parent), factory_(factory)
+ClassInfo::ClassInfo(QString name, const ClassInfo* parent, Factory factory, Describe describe)
+    : name_(std::move(name)), parent_(parent), factory_(factory), describe_(describe)
 {
-    if (parent_) {
-        all_ = parent_->all_;
-        byLowerName_ = parent_->byLowerName_;
-    }
+}
+
+void ClassInfo::BuildProperties() const
+{
+    std::call_once(propertiesOnce_, [this] {
+        // The descriptions live in the registry's store, never in read-only
+        // memory: completing one is not a change anyone else could have seen.
+        if (describe_) describe_(const_cast<ClassInfo&>(*this));
+        if (parent_) {
+            parent_->EnsureProperties();
+            all_ = parent_->all_;
+            byLowerName_ = parent_->byLowerName_;
+        }
+        for (const std::unique_ptr<PropInfo>& own : own_) {
+            PropInfo& p = *own;
+            const QString key = rtti::LowerCaseKey(p.name);
+            // A redeclared property (a default or stored-ness changed in a
+            // descendant) keeps its place in the inherited order.
+            if (const PropInfo* existing = byLowerName_.value(key, nullptr)) {
+                p.index = existing->index;
+                all_[size_t(p.index)] = &p;
+            } else {
+                p.index = int(all_.size());
+                all_.push_back(&p);
+            }
+            byLowerName_[key] = &p;
+        }
+        propertiesReady_.store(true, std::memory_order_release);
+    });
 }
 
 bool ClassInfo::InheritsFrom(const ClassInfo* other) const
@@ -38,6 +63,7 @@ TObject* ClassInfo::Create(TComponent* owner) const
 
 const PropInfo* ClassInfo::FindProperty(const QString& name) const
 {
+    EnsureProperties();
     return byLowerName_.value(rtti::LowerCaseKey(name), nullptr);
 }
 
@@ -50,7 +76,7 @@ const PropInfo* ClassInfo::FindPropertyExact(const QString& name) const
 const std::vector<const PropInfo*>& ClassInfo::ComponentReferences() const
 {
     if (!componentRefsKnown_) {
-        for (const PropInfo* p : all_) {
+        for (const PropInfo* p : Properties()) {
             if (p->Kind() != TypeKind::Class || !p->getObj || !p->setObj) continue;
             const ClassInfo* declared = p->type->ClassType();
             if (declared && declared->IsComponentClass()) componentRefs_.push_back(p);
@@ -62,22 +88,9 @@ const std::vector<const PropInfo*>& ClassInfo::ComponentReferences() const
 
 PropInfo& ClassInfo::AddProperty(PropInfo p)
 {
+    // Its place in the full list is found when the list is built.
     p.declaredIn = this;
-    const QString key = rtti::LowerCaseKey(p.name);
-    // A redeclared property (a default or stored-ness changed in a descendant)
-    // keeps its place in the inherited order.
-    if (const PropInfo* existing = byLowerName_.value(key, nullptr)) {
-        const size_t i = size_t(existing->index);
-        p.index = int(i);
-        own_.push_back(std::make_unique<PropInfo>(std::move(p)));
-        all_[i] = own_.back().get();
-        byLowerName_[key] = own_.back().get();
-        return *own_.back();
-    }
-    p.index = int(all_.size());
     own_.push_back(std::make_unique<PropInfo>(std::move(p)));
-    all_.push_back(own_.back().get());
-    byLowerName_[key] = own_.back().get();
     return *own_.back();
 }
 
@@ -168,11 +181,9 @@ TComponent* CreateComponent(const QString& className, TComponent* owner)
 
 namespace detail {
 const ClassInfo* MakeClassInfo(const char* name, const ClassInfo* parent, ClassInfo::Factory factory,
-                               const std::function<void(ClassInfo&)>& describe)
+                               ClassInfo::Describe describe)
 {
-    ClassInfo& ci = InfoStore().emplace_back(QString::fromLatin1(name), parent, factory);
-    describe(ci);
-    return &ci;
+    return &InfoStore().emplace_back(QString::fromLatin1(name), parent, factory, describe);
 }
 } // namespace detail
 

@@ -2,14 +2,18 @@
 // Class descriptions: one per class, holding its Pascal name, parent, factory
 // and published properties in declaration order (inherited ones first). The
 // streaming code, the inspector, the script bridge, undo and the clipboard all
-// work over this one table.
+// work over this one table. A class's properties are described the first time
+// anything asks for them (from any thread), so registering the classes at
+// start-up costs only their names.
 #include "Method.h"
 #include "TypeInfo.h"
 
 #include <QHash>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -60,8 +64,9 @@ struct PropInfo {
 class ClassInfo {
 public:
     using Factory = TObject* (*)(TComponent* owner);
+    using Describe = void (*)(ClassInfo&);  // adds the class's own properties
 
-    ClassInfo(QString name, const ClassInfo* parent, Factory factory);
+    ClassInfo(QString name, const ClassInfo* parent, Factory factory, Describe describe = nullptr);
 
     const QString& Name() const { return name_; }
     const ClassInfo* Parent() const { return parent_; }
@@ -72,7 +77,7 @@ public:
     TObject* Create(TComponent* owner) const;  // throws EClassNotFound for abstract classes
 
     // All published properties, inherited first, in declaration order.
-    const std::vector<const PropInfo*>& Properties() const { return all_; }
+    const std::vector<const PropInfo*>& Properties() const { EnsureProperties(); return all_; }
     const PropInfo* FindProperty(const QString& name) const;  // case-insensitive
     const PropInfo* FindPropertyExact(const QString& name) const;
 
@@ -83,12 +88,23 @@ public:
     void SetHiddenFromScripts(bool b) { hidden_ = b; }
 
 private:
+    void EnsureProperties() const
+    {
+        if (!propertiesReady_.load(std::memory_order_acquire)) BuildProperties();
+    }
+    void BuildProperties() const;
+
     QString name_;
     const ClassInfo* parent_;
     Factory factory_;
+    Describe describe_;
+    // Filled once, by BuildProperties: the class's own descriptions in the
+    // order they were added, then the full list and the lookup by name.
+    mutable std::once_flag propertiesOnce_;
+    mutable std::atomic<bool> propertiesReady_{false};
     std::vector<std::unique_ptr<PropInfo>> own_;
-    std::vector<const PropInfo*> all_;
-    QHash<QString, const PropInfo*> byLowerName_;
+    mutable std::vector<const PropInfo*> all_;
+    mutable QHash<QString, const PropInfo*> byLowerName_;
     mutable std::vector<const PropInfo*> componentRefs_;
     mutable bool componentRefsKnown_ = false;
     bool hidden_ = false;
@@ -266,7 +282,7 @@ private:
 
 namespace rtti::detail {
 const ClassInfo* MakeClassInfo(const char* name, const ClassInfo* parent, ClassInfo::Factory factory,
-                               const std::function<void(ClassInfo&)>& describe);
+                               ClassInfo::Describe describe);
 template <class C> TObject* Construct(TComponent* owner)
 {
     if constexpr (std::is_constructible_v<C, TComponent*>) return new C(owner);

@@ -207,6 +207,31 @@ TEST_F(Engine, DefinitionsOutliveTheOpenAndNamesAreChecked)
     }
 }
 
+TEST(FieldDefs, NamesAreFoundAndRefusedTwiceInAnyCase)
+{
+    TFieldDefs defs;
+    defs.Add("Codigo", ftInteger);
+    defs.Add(QStringLiteral("Descri\u00E7\u00E3o"), ftString, 30);
+    defs.Add("Kg", ftFloat);
+    EXPECT_EQ(defs.IndexOf("CODIGO"), 0);
+    EXPECT_EQ(defs.IndexOf("codigo"), 0);
+    EXPECT_EQ(defs.IndexOf("Codig"), -1);
+    EXPECT_EQ(defs.IndexOf("Codigos"), -1);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("DESCRI\u00C7\u00C3O")), 1);
+    EXPECT_EQ(defs.IndexOf("DESCRICAO"), -1);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("\u212Ag")), 2);  // the Kelvin sign folds to k
+    EXPECT_THROW(defs.Add("cOdIgO", ftString), EDatabaseError);
+    EXPECT_THROW(defs.Add(QStringLiteral("descri\u00E7\u00C3o"), ftString), EDatabaseError);
+    // A renamed definition is found by its new name only.
+    defs.Items(0)->SetName("Numero");
+    EXPECT_EQ(defs.IndexOf("codigo"), -1);
+    EXPECT_EQ(defs.IndexOf("NUMERO"), 0);
+    EXPECT_THROW(defs.Add("numero", ftInteger), EDatabaseError);
+    defs.Add("Codigo", ftInteger);
+    EXPECT_EQ(defs.IndexOf("CODIGO"), 3);
+    EXPECT_EQ(defs.Count(), 4);
+}
+
 TEST_F(Engine, DisabledControlsHearOneChangeAtTheEnd)
 {
     auto* src = new TDataSource(owner_.get());

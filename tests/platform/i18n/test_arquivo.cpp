@@ -3,6 +3,7 @@
 #include "platform/i18n/ArquivoIdioma.h"
 #include "platform/i18n/Idiomas.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,4 +101,40 @@ TEST(GerenteIdiomas, ConheceOPadraoEUmIdiomaPorArquivoBomDaPasta)
     EXPECT_EQ(avisos, 2);
     g.ProcuraArquivos(QString());
     QObject::disconnect(&g, &i18n::TGerenteIdiomas::IdiomaMudou, nullptr, nullptr);
+}
+
+TEST(GerenteIdiomas, UmArquivoMudadoEntreDuasProcurasELidoDeNovo)
+{
+    QTemporaryDir pasta;
+    const QString caminho = Escreve(pasta, "en.lng", "[Idioma]\nId=1033\nNome=English\n");
+    i18n::TGerenteIdiomas& g = i18n::Idiomas();
+    g.TomaProblemas();
+    const auto nomes = [&] {
+        QStringList n;
+        for (const i18n::Idioma& i : g.Idiomas()) n << i.Nome;
+        return n;
+    };
+    g.ProcuraArquivos(pasta.path());
+    EXPECT_EQ(nomes(), QStringList({QString::fromUtf8("Português (Brasil)"), "English"}));
+
+    // Same size, other text, another time of change.
+    Escreve(pasta, "en.lng", "[Idioma]\nId=1033\nNome=Englisc\n");
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    f.close();
+    g.ProcuraArquivos(pasta.path());
+    EXPECT_EQ(nomes().value(1), "Englisc");
+
+    // Another size.
+    Escreve(pasta, "en.lng", "[Idioma]\nId=1033\nNome=English (US)\n");
+    g.ProcuraArquivos(pasta.path());
+    EXPECT_EQ(nomes().value(1), "English (US)");
+
+    // Spoilt: refused, as when first read.
+    Escreve(pasta, "en.lng", "lixo\n");
+    g.ProcuraArquivos(pasta.path());
+    EXPECT_EQ(nomes().size(), 1);
+    EXPECT_TRUE(g.TomaProblemas().join('\n').contains("en.lng"));
+    g.ProcuraArquivos(QString());
 }
