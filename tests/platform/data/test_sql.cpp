@@ -655,6 +655,47 @@ TEST_P(Sql, ValuesAreTheOnesTheDriverGives)
 INSTANTIATE_TEST_SUITE_P(Databases, Sql, ::testing::Values("sqlite", "postgresql", "mariadb", "firebird"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A row that fails on the server while the rows are being read (SQLite and
+// PostgreSQL read them from the driver's handle): the error quotes the server,
+// the rows read before it stay, and the dataset goes on as one that has ended.
+class SqlLeitura : public Sql {};
+
+TEST_P(SqlLeitura, UmErroNoMeioDaLeituraCitaOServidorEGuardaAsLinhasLidas)
+{
+    Numera(5);
+    const bool sqlite = std::string(GetParam()) == "sqlite";
+    // SQLite divides by zero quietly; the absolute value of the smallest integer overflows.
+    auto* q = new ProbeQuery(owner_.get());
+    q->SetConnection(conn_);
+    q->SQL()->SetText(sqlite ? "SELECT codigo, CASE WHEN codigo = 3 THEN abs(-9223372036854775807 - 1) ELSE codigo END AS v "
+                               "FROM clientes ORDER BY codigo"
+                             // A series streams its rows; a sort would compute them all before the first.
+                             : "SELECT codigo, 10 / (codigo - 3) AS v FROM generate_series(1, 5) AS codigo");
+    q->Open();
+    q->Next();
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 2);
+    try {
+        q->Next();
+        ADD_FAILURE() << "the third row should fail";
+    } catch (const EDatabaseError& e) {
+        const QString m = e.Message();
+        EXPECT_TRUE(m.contains(sqlite ? "integer overflow" : "division by zero", Qt::CaseInsensitive)) << m.toStdString();
+    }
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->FieldByName("CODIGO")->AsInteger(), 2);
+    EXPECT_EQ(q->Loaded(), 2u);
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->First();
+    EXPECT_EQ(q->FieldByName("V")->AsInteger(), sqlite ? 1 : -5);
+    // The connection is still good for the next statement.
+    EXPECT_EQ(Names().size(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeituraDireta, SqlLeitura, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Servers that check logins.
 class ServerLogin : public ::testing::TestWithParam<const char*> {};
 
