@@ -7,6 +7,17 @@ function(velmora_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
+# A module the program loads the first time it is needed (rtti::LoadModuleFunction),
+# so that its libraries are not loaded at start-up: built beside the programs
+# without the "lib" prefix, installed in the program's library folder, and
+# always built with `user`, the library that loads it.
+function(velmora_module_on_demand name user)
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmora)
+  add_dependencies(${user} ${name})
+endfunction()
+
 # A GoogleTest program run by ctest under the offscreen Qt platform.
 # GUI marks a program that drives real windows: it runs a second time on a
 # private X server with a window manager (Qt's xcb platform), as on a desktop.

@@ -470,7 +470,7 @@ private:
     // What a row's changes amount to, for ApplyUpdates.
     struct NetChange {
         data::Cell* row;
-        std::vector<QVariant> original;  // the values as read; empty for an inserted row
+        const QVariant* kept;  // the values before the first edit; nullptr when the row is as read, or inserted
         bool inserted, deleted;
     };
     std::vector<NetChange> NetChanges() const;

@@ -465,7 +465,6 @@ void TDataSet::RebuildView()
     view_ = std::move(view);  // only a complete view replaces the old one
 }
 
-
 std::unique_ptr<data::FilterExpression> TDataSet::ParseFilter(const QString& text)
 {
     auto columnOf = [this](const QString& name) -> int {

@@ -162,10 +162,8 @@ std::vector<TDataSet::NetChange> TDataSet::NetChanges() const
         if (fresh) {
             // The first change of a row tells what it was: read (its values before
             // the edit, or the deleted row untouched) or inserted.
-            std::vector<QVariant> original;
-            if (c.kind == CachedChange::Modified) original.assign(c.kept.get(), c.kept.get() + width_);
-            else if (c.kind == CachedChange::Deleted) original = store_.Values(c.row);
-            out.push_back(NetChange{c.row, std::move(original), c.kind == CachedChange::Inserted, false});
+            const QVariant* kept = c.kind == CachedChange::Modified ? c.kept.get() : nullptr;
+            out.push_back(NetChange{c.row, kept, c.kind == CachedChange::Inserted, false});
         }
         if (c.kind == CachedChange::Deleted) out[it->second].deleted = true;
     }
@@ -197,14 +195,14 @@ void TDataSet::ApplyUpdates()
     StartApplyUpdates();
     try {
         for (const NetChange& c : changes) {
+            // A deleted row that was not edited before keeps its cells as read.
             if (c.deleted) {
-                RemoveRow(c.original.data());
+                RemoveRow(c.kept ? c.kept : store_.Values(c.row).data());
                 continue;
             }
             // The writer may fill in what the source generated (keys, defaults).
             std::vector<QVariant> values = store_.Values(c.row);
-            if (c.inserted) WriteRow(nullptr, values.data());
-            else WriteRow(c.original.data(), values.data());
+            WriteRow(c.inserted ? nullptr : c.kept, values.data());
             StoreRow(c.row, values.data());
         }
         EndApplyUpdates(true);

@@ -163,59 +163,67 @@ void RowStore::Release(Cell& c)
     c.i = 0;
 }
 
+char* RowStore::TextRoom(Cell& c, size_t units, size_t unitBytes, Cell::Kind kind)
+{
+    Release(c);
+    uint32_t chunk = 0;
+    char* p = units > UINT32_MAX ? nullptr
+            : units             ? Allocate(units * unitBytes, unitBytes, &chunk)
+                                : const_cast<char*>(EmptyText);
+    if (!p) return nullptr;
+    c.kind = units ? kind : Cell::Latin1;  // an empty text reads the same whatever it came as
+    c.chunk = chunk;
+    c.size = uint32_t(units);
+    c.bytes = p;
+    return p;
+}
+
 void RowStore::StoreLatin1(Cell& c, QStringView s)
 {
-    const size_t n = size_t(s.size());
-    uint32_t chunk = 0;
-    char* p = n > UINT32_MAX ? nullptr : n ? Allocate(n, 1, &chunk) : const_cast<char*>(EmptyText);
+    char* p = TextRoom(c, size_t(s.size()), 1, Cell::Latin1);
     if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(s.toString()));
         return;
     }
     const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
-    for (size_t i = 0; i < n; ++i) p[i] = char(src[i]);
-    c.kind = Cell::Latin1;
-    c.chunk = chunk;
-    c.size = uint32_t(n);
-    c.bytes = p;
+    for (size_t i = 0, n = size_t(s.size()); i < n; ++i) p[i] = char(src[i]);
 }
 
 void RowStore::StoreUtf16(Cell& c, const char16_t* text, size_t units)
 {
-    Release(c);
-    uint32_t chunk = 0;
-    char* p = units > UINT32_MAX ? nullptr
-            : units             ? Allocate(units * sizeof(char16_t), alignof(char16_t), &chunk)
-                                : const_cast<char*>(EmptyText);
+    char* p = TextRoom(c, units, sizeof(char16_t), Cell::Utf16);
     if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(QString(reinterpret_cast<const QChar*>(text), qsizetype(units))));
         return;
     }
     if (units) std::memcpy(p, text, units * sizeof(char16_t));
-    c.kind = units ? Cell::Utf16 : Cell::Latin1;
-    c.chunk = chunk;
-    c.size = uint32_t(units);
-    if (units) c.utf16 = reinterpret_cast<const char16_t*>(p);
-    else c.bytes = p;
 }
 
 void RowStore::StoreUtf8(Cell& c, const char* text, size_t bytes)
 {
-    Release(c);
-    uint32_t chunk = 0;
-    char* p = bytes > UINT32_MAX ? nullptr : bytes ? Allocate(bytes, 1, &chunk) : const_cast<char*>(EmptyText);
+    char* p = TextRoom(c, bytes, 1, Cell::Utf8);
     if (!p) {
         c.kind = Cell::Boxed;
         c.boxed = Box(QVariant(QString::fromUtf8(text, qsizetype(bytes))));
         return;
     }
     if (bytes) std::memcpy(p, text, bytes);
-    c.kind = Cell::Utf8;
-    c.chunk = chunk;
-    c.size = uint32_t(bytes);
-    c.bytes = p;
+}
+
+void RowStore::StoreInt64(Cell& c, qint64 v)
+{
+    Release(c);
+    c.kind = Cell::LongLong;
+    c.i = v;
+}
+
+void RowStore::StoreDouble(Cell& c, double v)
+{
+    Release(c);
+    c.kind = Cell::Double;
+    c.d = v;
 }
 
 void RowStore::Store(Cell& c, const QVariant& v)
@@ -296,7 +304,7 @@ QVariant RowStore::Value(const Cell& c)
     case Cell::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(int(c.i)));
     case Cell::Latin1: return QVariant(QString::fromLatin1(c.bytes, qsizetype(c.size)));
     case Cell::Utf8: return QVariant(QString::fromUtf8(c.bytes, qsizetype(c.size)));
-    case Cell::Utf16: return QVariant(QString(reinterpret_cast<const QChar*>(c.utf16), qsizetype(c.size)));
+    case Cell::Utf16: return QVariant(QString(reinterpret_cast<const QChar*>(c.bytes), qsizetype(c.size)));
     case Cell::Boxed: return *c.boxed;
     }
     return {};

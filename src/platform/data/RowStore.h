@@ -20,8 +20,7 @@ struct Cell {
     union {
         qint64 i;
         double d;
-        const char* bytes;
-        const char16_t* utf16;
+        const char* bytes;  // texts: Latin-1, UTF-8 or UTF-16 as the kind says
         QVariant* boxed;
     };
 };
@@ -50,8 +49,8 @@ public:
     // Texts as a reader gets them from a database library, with no QString in between.
     void StoreUtf8(Cell& c, const char* text, size_t bytes);
     void StoreUtf16(Cell& c, const char16_t* text, size_t units);
-    static void StoreInt64(Cell& c, qint64 v) { c.kind = Cell::LongLong; c.i = v; }
-    static void StoreDouble(Cell& c, double v) { c.kind = Cell::Double; c.d = v; }
+    void StoreInt64(Cell& c, qint64 v);
+    void StoreDouble(Cell& c, double v);
     // Back to Null, releasing a text or a boxed value.
     void Release(Cell& c);
 
@@ -69,6 +68,9 @@ private:
         size_t size = 0;
     };
     char* Allocate(size_t bytes, size_t align, uint32_t* chunk);
+    // The cell released and set to a text of `units` code units over room in
+    // the arena; nullptr when the arena cannot take it (the cell stays Null).
+    char* TextRoom(Cell& c, size_t units, size_t unitBytes, Cell::Kind kind);
     void StoreLatin1(Cell& c, QStringView s);
     QVariant* Box(const QVariant& v);
 

@@ -368,7 +368,6 @@ bool TZAbstractRODataset::FetchCells(data::Cell* row)
 {
     if (!query_) return false;
     if (!reader_) return TDataSet::FetchCells(row);
-    reader_->ClearPending();
     switch (reader_->Next(*query_, row, Rows(), RowWidth())) {
     case data::DirectReader::ThroughQuery: return TDataSet::FetchCells(row);
     case data::DirectReader::End: return false;

@@ -2,11 +2,9 @@
 // interface on the handle of Qt's SQLite driver.
 #include "ZDataset.h"
 #include "ZDirectInsert.h"
+#include "SqliteLibrary.h"
 
 #include <QSqlDriver>
-#include <dlfcn.h>
-#include <optional>
-#include <sqlite3.h>
 #include <unordered_map>
 
 namespace {
@@ -22,44 +20,12 @@ std::unordered_map<const TZAbstractRODataset*, DirectInsertBase*>& DirectInserts
     return m;
 }
 
-// SQLite's functions, taken from the library Qt's SQLite driver loaded: the
-// handle the driver hands out belongs to that library, and the program needs
-// no link of its own to it. nullptr when no such library is loaded (a driver
-// with SQLite built in), and rows then go through records.
-struct SqliteApi {
-#define VELMORA_SQLITE_FUNCTIONS(X) \
-    X(bind_blob) X(bind_double) X(bind_int) X(bind_int64) X(bind_null) X(bind_text16) X(errmsg) X(exec) \
-    X(finalize) X(get_autocommit) X(prepare_v2) X(reset) X(step)
-#define VELMORA_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;
-    VELMORA_SQLITE_FUNCTIONS(VELMORA_SQLITE_MEMBER)
-#undef VELMORA_SQLITE_MEMBER
-};
-
-const SqliteApi* LoadedSqlite()
-{
-    static const std::optional<SqliteApi> api = []() -> std::optional<SqliteApi> {
-        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib) return std::nullopt;
-        SqliteApi a;
-        bool all = true;
-#define VELMORA_SQLITE_RESOLVE(name) \
-        a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, "sqlite3_" #name)); \
-        all = all && a.name;
-        VELMORA_SQLITE_FUNCTIONS(VELMORA_SQLITE_RESOLVE)
-#undef VELMORA_SQLITE_RESOLVE
-        if (!all) return std::nullopt;
-        return a;  // the library stays loaded: the reference taken here is kept
-    }();
-    return api ? &*api : nullptr;
-}
-#undef VELMORA_SQLITE_FUNCTIONS
-
 // SQLite through its own interface: each row costs its binds and a step, with
 // none of the per-value work of Qt's generic binding. Values are bound as Qt's
 // SQLite driver binds them, so a row reads back the same either way.
 class SqliteDirectInsert final : public DirectInsertBase {
 public:
-    SqliteDirectInsert(const SqliteApi* api, TZAbstractDataset* ds, QSqlDatabase connection, sqlite3* db, QString what, QString table,
+    SqliteDirectInsert(const data::SqliteLibrary* api, TZAbstractDataset* ds, QSqlDatabase connection, sqlite3* db, QString what, QString table,
                        std::vector<QString> columns)
         : api_(api), ds_(ds), conn_(ds->Connection()), connection_(std::move(connection)), db_(db), what_(std::move(what)),
           table_(std::move(table)), columns_(std::move(columns)), present_(columns_.size(), 0)
@@ -209,7 +175,7 @@ private:
         }
     }
 
-    const SqliteApi* api_;
+    const data::SqliteLibrary* api_;
     TZAbstractDataset* ds_;
     TZConnection* conn_;
     QSqlDatabase connection_;
@@ -235,7 +201,7 @@ std::unique_ptr<TZDirectInsert> TZAbstractDataset::DirectInsert()
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
     sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    const SqliteApi* api = LoadedSqlite();
+    const data::SqliteLibrary* api = data::LoadedSqlite();
     if (!h || !api) return nullptr;
     std::vector<QString> columns;
     for (int c = 0; c < RowWidth(); ++c) columns.push_back(Connection()->QuoteIdentifier(FieldDefs()->Items(c)->Name(), false));

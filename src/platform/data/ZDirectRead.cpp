@@ -3,6 +3,7 @@
 // them, so a text is copied once into the row store instead of becoming a
 // QString on the way. Each value is the one Qt's driver would have given.
 #include "ZDirectRead.h"
+#include "SqliteLibrary.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
@@ -15,40 +16,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <optional>
-#include <sqlite3.h>
 
 namespace data {
 
 namespace {
-
-// SQLite's functions, from the library Qt's SQLite driver loaded.
-struct SqliteReadApi {
-#define VELMORA_SQLITE_READ(X) \
-    X(step) X(column_type) X(column_int64) X(column_double) X(column_text) X(column_bytes) X(column_blob) \
-    X(db_handle) X(errmsg)
-#define VELMORA_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;
-    VELMORA_SQLITE_READ(VELMORA_SQLITE_MEMBER)
-#undef VELMORA_SQLITE_MEMBER
-};
-
-const SqliteReadApi* SqliteRead()
-{
-    static const std::optional<SqliteReadApi> api = []() -> std::optional<SqliteReadApi> {
-        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib) return std::nullopt;
-        SqliteReadApi a;
-        bool all = true;
-#define VELMORA_SQLITE_RESOLVE(name) \
-        a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, "sqlite3_" #name)); \
-        all = all && a.name;
-        VELMORA_SQLITE_READ(VELMORA_SQLITE_RESOLVE)
-#undef VELMORA_SQLITE_RESOLVE
-        if (!all) return std::nullopt;
-        return a;
-    }();
-    return api ? &*api : nullptr;
-}
-#undef VELMORA_SQLITE_READ
 
 // The few libpq functions a row needs, from the library Qt's PostgreSQL driver loaded.
 struct PgResult;
@@ -89,7 +60,7 @@ void* HandleOf(const QSqlQuery& q, const char* typeName)
 // it out on the first next(); every row after it is one step of the statement.
 class SqliteReader final : public DirectReader {
 public:
-    SqliteReader(const SqliteReadApi* api, sqlite3_stmt* stmt, const std::vector<uint8_t>& special)
+    SqliteReader(const SqliteLibrary* api, sqlite3_stmt* stmt, const std::vector<uint8_t>& special)
         : api_(api), stmt_(stmt), special_(special) {}
 
     Result Next(QSqlQuery& q, Cell* row, RowStore& store, int width) override
@@ -107,7 +78,6 @@ public:
                      QCoreApplication::translate("QSQLiteResult", "Unable to fetch row");
             return Failed;
         }
-        (void)q;
         for (int i = 0; i < width; ++i) {
             if (size_t(i) < special_.size() && special_[size_t(i)]) {
                 // A column the dataset converts takes its value as Qt's driver gives it.
@@ -116,14 +86,10 @@ public:
             }
             Cell& c = row[i];
             switch (api_->column_type(stmt_, i)) {
-            case SQLITE_INTEGER: store.Release(c); RowStore::StoreInt64(c, api_->column_int64(stmt_, i)); break;
-            case SQLITE_FLOAT: store.Release(c); RowStore::StoreDouble(c, api_->column_double(stmt_, i)); break;
-            case SQLITE_NULL: store.Release(c); break;
-            case SQLITE_BLOB: {
-                const int n = api_->column_bytes(stmt_, i);
-                store.Store(c, QByteArray(static_cast<const char*>(api_->column_blob(stmt_, i)), n));
-                break;
-            }
+            case SQLITE_INTEGER: store.StoreInt64(c, api_->column_int64(stmt_, i)); break;
+            case SQLITE_FLOAT: store.StoreDouble(c, api_->column_double(stmt_, i)); break;
+            case SQLITE_NULL: break;  // the new row's cell is Null already
+            case SQLITE_BLOB: store.Store(c, Value(q, i)); break;
             default: {
                 const unsigned char* t = api_->column_text(stmt_, i);
                 store.StoreUtf8(c, reinterpret_cast<const char*>(t), size_t(api_->column_bytes(stmt_, i)));
@@ -150,7 +116,7 @@ public:
     }
 
 private:
-    const SqliteReadApi* api_;
+    const SqliteLibrary* api_;
     sqlite3_stmt* stmt_;
     std::vector<uint8_t> special_;
     bool firstDone_ = false;
@@ -186,7 +152,7 @@ public:
         // Qt names the handle's type after libpq's struct or its typedef, by version.
         const PgResult* res = static_cast<const PgResult*>(HandleOf(q, "pg_result*"));
         if (!res) res = static_cast<const PgResult*>(HandleOf(q, "PGresult*"));
-        if (!res || api_->ntuples(res) < 1) {
+        if (!res || api_->ntuples(res) != 1) {
             // Not a result of one row: every value as Qt gives it.
             for (int i = 0; i < width; ++i) pending_.push_back(i);
             return Read;
@@ -198,10 +164,7 @@ public:
                 pending_.push_back(i);
                 continue;
             }
-            if (api_->getisnull(res, 0, i)) {
-                store.Release(c);
-                continue;
-            }
+            if (api_->getisnull(res, 0, i)) continue;  // the new row's cell is Null already
             const char* v = api_->getvalue(res, 0, i);
             const int n = api_->getlength(res, 0, i);
             if (k == Text) {
@@ -214,8 +177,7 @@ public:
                 auto [end, ec] = std::from_chars(v, v + n, d);
                 // Plain numbers only; NaN, infinities and the like as Qt reads them.
                 if (ec == std::errc() && end == v + n && n > 0 && (v[n - 1] >= '0' && v[n - 1] <= '9')) {
-                    store.Release(c);
-                    RowStore::StoreDouble(c, d);
+                    store.StoreDouble(c, d);
                     done = true;
                 }
             } else if (k == Int64 && n > 0 && v[0] != '-') {
@@ -253,7 +215,7 @@ std::unique_ptr<DirectReader> StartDirectRead(QSqlQuery& q, const QString& drive
 {
     if (!q.isForwardOnly() || q.numericalPrecisionPolicy() != QSql::LowPrecisionDouble) return nullptr;
     if (driver == u"QSQLITE") {
-        const SqliteReadApi* api = SqliteRead();
+        const SqliteLibrary* api = LoadedSqlite();
         auto* stmt = static_cast<sqlite3_stmt*>(HandleOf(q, "sqlite3_stmt*"));
         if (!api || !stmt) return nullptr;
         return std::make_unique<SqliteReader>(api, stmt, special);

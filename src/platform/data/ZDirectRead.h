@@ -20,7 +20,6 @@ public:
     // A column's value as Qt's driver gives it, for the row just read.
     virtual QVariant Value(QSqlQuery& q, int col) = 0;
     const std::vector<int>& Pending() const { return pending_; }
-    void ClearPending() { pending_.clear(); }
     const QString& Error() const { return error_; }
 
 protected:

@@ -26,15 +26,7 @@
 
 TBoxCampoNovo* BoxCampoNovo = nullptr;
 
-TBoxCampoNovo* CaixaCampoNovo()
-{
-    if (!BoxCampoNovo) {
-        BoxCampoNovo = new TBoxCampoNovo();
-        BoxCampoNovo->setAttribute(Qt::WA_QuitOnClose, false);
-        SegueIdiomaInterface(BoxCampoNovo);
-    }
-    return BoxCampoNovo;
-}
+TBoxCampoNovo* CaixaCampoNovo() { return JanelaSobDemanda(BoxCampoNovo); }
 
 namespace {
 constexpr int TamanhoMaximoTexto = 8192;  // the widest string field the data library keeps

@@ -9,15 +9,7 @@
 
 TBoxCamposAdiciona* BoxCamposAdiciona = nullptr;
 
-TBoxCamposAdiciona* CaixaCamposAdiciona()
-{
-    if (!BoxCamposAdiciona) {
-        BoxCamposAdiciona = new TBoxCamposAdiciona();
-        BoxCamposAdiciona->setAttribute(Qt::WA_QuitOnClose, false);
-        SegueIdiomaInterface(BoxCamposAdiciona);
-    }
-    return BoxCamposAdiciona;
-}
+TBoxCamposAdiciona* CaixaCamposAdiciona() { return JanelaSobDemanda(BoxCamposAdiciona); }
 
 namespace {
 constexpr int FaixaInferior = 37;

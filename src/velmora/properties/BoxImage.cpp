@@ -17,15 +17,7 @@
 
 TBoxImage* BoxImage = nullptr;
 
-TBoxImage* CaixaImagem()
-{
-    if (!BoxImage) {
-        BoxImage = new TBoxImage();
-        BoxImage->setAttribute(Qt::WA_QuitOnClose, false);
-        SegueIdiomaInterface(BoxImage);
-    }
-    return BoxImage;
-}
+TBoxImage* CaixaImagem() { return JanelaSobDemanda(BoxImage); }
 
 namespace {
 // BMP first, as the dialog always offered; PNG and JPEG as users expect today.

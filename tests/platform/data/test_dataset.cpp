@@ -496,8 +496,9 @@ TEST(RowCells, ValuesComeBackAsStoredAndFreedTextsGiveTheirRoomBack)
         EXPECT_EQ(back.typeId(), values[i].typeId()) << i;
         EXPECT_EQ(back.isNull(), values[i].isNull()) << i;
         EXPECT_EQ(back, values[i]) << i;
-        if (values[i].typeId() == QMetaType::QString)
+        if (values[i].typeId() == QMetaType::QString) {
             EXPECT_EQ(back.toString().isNull(), values[i].toString().isNull()) << i;
+        }
     }
     // A cell written again takes the new value, of another kind too.
     store.Store(row[13], QVariant(QString("\u00fcber")));

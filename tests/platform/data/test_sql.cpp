@@ -100,6 +100,14 @@ protected:
         q->SQL()->SetText(sql);
         return q;
     }
+    // A query that tells how many rows it holds.
+    ProbeQuery* Probe(const QString& sql)
+    {
+        auto* q = new ProbeQuery(owner_.get());
+        q->SetConnection(conn_);
+        q->SQL()->SetText(sql);
+        return q;
+    }
     QStringList Names(const QString& where = "")
     {
         Owned<TZReadOnlyQuery> q(new TZReadOnlyQuery(nullptr));
@@ -313,9 +321,7 @@ TEST_P(Sql, FailuresQuoteTheServerAndChangeNothing)
 TEST_P(Sql, RowsArriveOnDemand)
 {
     Numera(600);
-    auto* q = new ProbeQuery(owner_.get());
-    q->SetConnection(conn_);
-    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    ProbeQuery* q = Probe("SELECT * FROM clientes ORDER BY codigo");
     q->Open();
     EXPECT_LE(q->Loaded(), 2u);
     q->MoveBy(9);
@@ -337,9 +343,7 @@ TEST_P(Sql, RowsArriveOnDemand)
 TEST_P(Sql, OneWayWalkAndAppendHoldOnlyTheCurrentRow)
 {
     Numera(300);
-    auto* q = new ProbeQuery(owner_.get());
-    q->SetConnection(conn_);
-    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    ProbeQuery* q = Probe("SELECT * FROM clientes ORDER BY codigo");
     q->SetUniDirectional(true);
     q->Open();
     EXPECT_THROW(q->SetUniDirectional(false), EDatabaseError);  // not while open
@@ -563,9 +567,7 @@ TEST_P(Sql, ApplyInsideAnOpenTransactionUndoesOnlyItsOwnWrites)
 TEST_P(Sql, OneWayWalkKeepsTheRowsOfCachedChanges)
 {
     Numera(40);
-    auto* q = new ProbeQuery(owner_.get());
-    q->SetConnection(conn_);
-    q->SQL()->SetText("SELECT * FROM clientes ORDER BY codigo");
+    ProbeQuery* q = Probe("SELECT * FROM clientes ORDER BY codigo");
     q->SetUniDirectional(true);
     q->SetCachedUpdates(true);
     q->Open();
@@ -665,9 +667,7 @@ TEST_P(SqlLeitura, UmErroNoMeioDaLeituraCitaOServidorEGuardaAsLinhasLidas)
     Numera(5);
     const bool sqlite = std::string(GetParam()) == "sqlite";
     // SQLite divides by zero quietly; the absolute value of the smallest integer overflows.
-    auto* q = new ProbeQuery(owner_.get());
-    q->SetConnection(conn_);
-    q->SQL()->SetText(sqlite ? "SELECT codigo, CASE WHEN codigo = 3 THEN abs(-9223372036854775807 - 1) ELSE codigo END AS v "
+    ProbeQuery* q = Probe(sqlite ? "SELECT codigo, CASE WHEN codigo = 3 THEN abs(-9223372036854775807 - 1) ELSE codigo END AS v "
                                "FROM clientes ORDER BY codigo"
                              // A series streams its rows; a sort would compute them all before the first.
                              : "SELECT codigo, 10 / (codigo - 3) AS v FROM generate_series(1, 5) AS codigo");
