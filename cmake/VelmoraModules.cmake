@@ -1,8 +1,17 @@
-# One static library per module folder; the folder's own headers are public to
-# its dependants through the include root `src/`.
+# One library per module folder; the folder's own headers are public to its
+# dependants through the include root `src/`. Static in the program that is
+# shipped (fewer relocations when it starts); shared when VELMORA_SHARED_LIBS
+# is on, as in the sanitizer build the tests use, where some sixty test
+# programs would otherwise each carry their own copy of every module.
 function(velmora_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${M_SOURCES})
+  if(VELMORA_SHARED_LIBS)
+    add_library(${name} SHARED ${M_SOURCES})
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmora)
+  else()
+    add_library(${name} STATIC ${M_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()

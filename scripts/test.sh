@@ -9,7 +9,7 @@ BUILD="$ROOT/build-asan"
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 bash "$ROOT/scripts/install-deps.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_SHARED_LIBS=ON >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 cd "$BUILD"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 </dev/null
