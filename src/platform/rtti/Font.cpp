@@ -77,17 +77,37 @@ bool TFont::Equals(const TFont& o) const
            pitch_ == o.pitch_ && style_ == o.style_;
 }
 
-const QFont& TFont::ToQFont() const
+namespace rtti {
+bool IsWindowsInterfaceFont(const QString& name)
 {
-    if (shownValid_) return shown_;
     static const QStringList windowsUiFonts = {QStringLiteral("MS Sans Serif"), QStringLiteral("MS Shell Dlg"),
                                                QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"),
                                                QStringLiteral("Segoe UI"), QStringLiteral("System")};
-    QFont f = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
-    bool uiFont = false;
     for (const QString& n : windowsUiFonts)
-        if (n.compare(name_, Qt::CaseInsensitive) == 0) { uiFont = true; break; }
-    if (!uiFont) f.setFamilies({name_});
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+namespace {
+QFont ApplicationFont()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
+}
+} // namespace
+
+QFont InterfaceFont(int points)
+{
+    QFont f = ApplicationFont();
+    f.setPointSize(points);
+    return f;
+}
+} // namespace rtti
+
+const QFont& TFont::ToQFont() const
+{
+    if (shownValid_) return shown_;
+    QFont f = rtti::ApplicationFont();
+    if (!rtti::IsWindowsInterfaceFont(name_)) f.setFamilies({name_});
     if (pitch_ == fpFixed) f.setFixedPitch(true);
     // Height < 0 is the character height, > 0 the cell height; both in pixels at 96 dpi.
     int px = height_ < 0 ? -height_ : std::max(1, height_ * 3 / 4 + 1);

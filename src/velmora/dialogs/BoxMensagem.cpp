@@ -1,4 +1,5 @@
 #include "BoxMensagem.h"
+#include "platform/rtti/Font.h"
 
 #include "platform/controls/Forms.h"
 #include "velmora/app/Modal.h"
@@ -80,7 +81,7 @@ TBoxMensagem::TBoxMensagem(const Aparencia& aparencia, QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f = rtti::InterfaceFont(8);
     f.setBold(true);
     f.setPixelSize(13);
     Memo1->setFont(f);
@@ -99,7 +100,7 @@ QPushButton* TBoxMensagem::CriaBotao(const QString& nome, const QString& texto, 
     auto* b = new QPushButton(texto, this);
     b->setObjectName(nome);
     b->setGeometry(left, 116, 89, 25);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f = rtti::InterfaceFont(8);
     f.setPixelSize(11);
     b->setFont(f);
     QPalette pal = b->palette();

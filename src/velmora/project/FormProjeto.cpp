@@ -1,4 +1,5 @@
 #include "FormProjeto.h"
+#include "platform/rtti/Font.h"
 #include "FormFiles.h"
 #include "velmora/app/Ferramentas.h"
 #include "FerramentaProjeto.h"
@@ -57,9 +58,8 @@ TFormProjeto::TFormProjeto(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormProjeto"));
     Dono = new TComponent(nullptr);
     Dono->SetName(QStringLiteral("FormProjeto"));
-    QFont fonte(QStringLiteral("MS Sans Serif"));
-    fonte.setPointSize(8);
-    setFont(fonte);
+    // Its sizes were made for Windows' 8-point "MS Sans Serif".
+    setFont(rtti::InterfaceFont(8));
     CriaFaixa();
     CriaPaleta();
     CriaMenu();

@@ -1,4 +1,5 @@
 #include "SendMailOptions.h"
+#include "platform/rtti/Font.h"
 #include "AutoImprimivel.h"
 #include "SendMail.h"
 
@@ -45,9 +46,7 @@ TFormSendMailOptions::TFormSendMailOptions(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Enviar relatório via E-mail"));
     setFixedSize(393, 274);  // the client area of a 401 x 308 window
     // The sizes below were made for an 8-point interface font.
-    QFont fonte(QStringLiteral("MS Sans Serif"));
-    fonte.setPointSize(8);
-    setFont(fonte);
+    setFont(rtti::InterfaceFont(8));
     Rotulo(this, "LabelDestinatarios", QStringLiteral("Destinatário(s):"), 11, 8);
     EditDestinatarios = new QLineEdit(this);
     EditDestinatarios->setObjectName(QStringLiteral("EditDestinatarios"));
