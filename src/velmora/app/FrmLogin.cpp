@@ -309,9 +309,13 @@ bool TfrmLogin::SpeedButton2Click()
         if (PerfilTemEsquema(p)) d.Esquema = edtEsquema->text();
     }
     Perfis.Idioma = cbLanguage->currentData().toInt();
-    QString erro;
-    // The connection is open: a settings file that cannot be written is said, not fatal.
-    if (!GravaPerfis(locais_.Ini, Perfis, erro)) MostraFalha(erro);
+    // The connection is open: a settings file that cannot be written is said,
+    // not fatal. The dialog is gone by the time the disk answers.
+    GravaPerfisAoFundo(locais_.Ini, Perfis, [titulo = windowTitle()](const QString& erro) {
+        if (FalhaLoginRotina) FalhaLoginRotina(erro);
+        else if (Application && Application->ShowExceptionRoutine) Application->ShowExceptionRoutine(erro);
+        else QMessageBox::critical(nullptr, titulo, erro);
+    });
     edtPassword->clear();
     accept();
     return true;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <mutex>
+#include <thread>
 
 namespace {
 struct Chaves {
@@ -65,8 +67,51 @@ QString BancoDemonstracao()
     return doUsuario;
 }
 
+namespace {
+// The write in progress. Joined before the program's statics go, should
+// nothing have waited for it.
+struct GravacaoAoFundo {
+    std::mutex trava;
+    std::thread linha;
+    ~GravacaoAoFundo() { Espera(); }
+    void Espera()
+    {
+        std::thread t;
+        {
+            std::lock_guard<std::mutex> g(trava);
+            t = std::move(linha);
+        }
+        if (t.joinable()) t.join();
+    }
+};
+
+GravacaoAoFundo& Gravacao()
+{
+    static GravacaoAoFundo g;
+    return g;
+}
+} // namespace
+
+void EsperaGravacaoPerfis() { Gravacao().Espera(); }
+
+void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
+                        std::function<void(const QString&)> falha)
+{
+    GravacaoAoFundo& g = Gravacao();
+    g.Espera();
+    std::thread t([caminhoIni, perfis, falha = std::move(falha)] {
+        QString erro;
+        if (GravaPerfis(caminhoIni, perfis, erro) || !falha) return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [falha, erro] { falha(erro); }, Qt::QueuedConnection);
+    });
+    std::lock_guard<std::mutex> trava(g.trava);
+    g.linha = std::move(t);
+}
+
 TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo)
 {
+    EsperaGravacaoPerfis();
     TPerfisConexao r;
     QSettings ini(caminhoIni, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("BancoDataBase"));

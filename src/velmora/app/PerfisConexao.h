@@ -4,6 +4,7 @@
 // interface language. Never a password.
 #include <QString>
 #include <array>
+#include <functional>
 
 enum class TPerfil { Nenhum = -1, Oracle, SQLite, Firebird, PostgreSQL, MySQL, MsSql };
 
@@ -39,3 +40,12 @@ TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo = BancoDe
 // Writes every profile key, vUser and Idioma; false with `erro` set when the
 // file cannot be written.
 bool GravaPerfis(const QString& caminhoIni, const TPerfisConexao& perfis, QString& erro);
+// GravaPerfis on a thread of its own, so that the login does not wait for the
+// disk (the settings file is flushed to it twice, through its lock file and
+// itself). A failure reaches `falha` on the main thread, from its event loop.
+// One write at a time: a new one, and LePerfis, first wait for the last.
+void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
+                        std::function<void(const QString&)> falha);
+// Waits for the write GravaPerfisAoFundo started, if any. The program calls it
+// before it ends.
+void EsperaGravacaoPerfis();

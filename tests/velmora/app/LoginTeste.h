@@ -9,6 +9,7 @@
 #include "velmora/app/FrmLogin.h"
 #include "velmora/app/Idioma.h"
 #include "velmora/app/Modal.h"
+#include "velmora/app/PerfisConexao.h"
 
 #include "support/RealInput.h"
 
@@ -50,6 +51,7 @@ public:
 
     void TearDown() override
     {
+        EsperaGravacaoPerfis();
         ExecutaModalRotina = modalAnterior;
         FalhaLoginRotina = nullptr;
         conexao.reset();
@@ -74,6 +76,10 @@ public:
         };
         const bool ok = MostraLogin(conexao.get(), TFormDados::ListaProtocolos(), locais);
         EXPECT_TRUE(rodou);
+        // The settings are written on a thread of their own, a failure said
+        // from the event loop: both are over when the login is.
+        EsperaGravacaoPerfis();
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
         return ok;
     }
 

@@ -298,9 +298,12 @@ int ExecutaPrograma()
         codigo = ExecutaLacoRotina();
     } catch (...) {
         LiberaJanelas();
+        EsperaGravacaoPerfis();
         throw;
     }
     LiberaJanelas();
+    // The login's settings may still be on their way to the disk.
+    EsperaGravacaoPerfis();
     return codigo;
 }
 
