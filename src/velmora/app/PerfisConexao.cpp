@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 struct Chaves {
@@ -68,13 +69,17 @@ QString BancoDemonstracao()
 }
 
 namespace {
-// The write in progress. Joined before the program's statics go, should
-// nothing have waited for it.
+// The write in progress, and what it could not do. Joined before the
+// program's statics go, should nothing have waited for it; a failure is then
+// no longer said.
 struct GravacaoAoFundo {
     std::mutex trava;
     std::thread linha;
-    ~GravacaoAoFundo() { Espera(); }
-    void Espera()
+    QString falhou;
+    std::function<void(const QString&)> falha;
+    ~GravacaoAoFundo() { Junta(); }
+    // The failure of the write just joined, with the routine that says it.
+    std::pair<QString, std::function<void(const QString&)>> Junta()
     {
         std::thread t;
         {
@@ -82,6 +87,9 @@ struct GravacaoAoFundo {
             t = std::move(linha);
         }
         if (t.joinable()) t.join();
+        std::lock_guard<std::mutex> g(trava);
+        auto r = std::make_pair(std::exchange(falhou, QString()), std::exchange(falha, nullptr));
+        return r;
     }
 };
 
@@ -92,21 +100,25 @@ GravacaoAoFundo& Gravacao()
 }
 } // namespace
 
-void EsperaGravacaoPerfis() { Gravacao().Espera(); }
+void EsperaGravacaoPerfis()
+{
+    auto [erro, falha] = Gravacao().Junta();
+    if (!erro.isEmpty() && falha) falha(erro);
+}
 
 void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
                         std::function<void(const QString&)> falha)
 {
+    EsperaGravacaoPerfis();
     GravacaoAoFundo& g = Gravacao();
-    g.Espera();
-    std::thread t([caminhoIni, perfis, falha = std::move(falha)] {
-        QString erro;
-        if (GravaPerfis(caminhoIni, perfis, erro) || !falha) return;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [falha, erro] { falha(erro); }, Qt::QueuedConnection);
-    });
     std::lock_guard<std::mutex> trava(g.trava);
-    g.linha = std::move(t);
+    g.falha = std::move(falha);
+    g.linha = std::thread([&g, caminhoIni, perfis] {
+        QString erro;
+        if (GravaPerfis(caminhoIni, perfis, erro)) return;
+        std::lock_guard<std::mutex> t(g.trava);
+        g.falhou = erro;
+    });
 }
 
 TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo)

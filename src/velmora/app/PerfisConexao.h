@@ -42,10 +42,11 @@ TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo = BancoDe
 bool GravaPerfis(const QString& caminhoIni, const TPerfisConexao& perfis, QString& erro);
 // GravaPerfis on a thread of its own, so that the login does not wait for the
 // disk (the settings file is flushed to it twice, through its lock file and
-// itself). A failure reaches `falha` on the main thread, from its event loop.
-// One write at a time: a new one, and LePerfis, first wait for the last.
+// itself). One write at a time: a new one, and LePerfis, first wait for the
+// last.
 void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
                         std::function<void(const QString&)> falha);
-// Waits for the write GravaPerfisAoFundo started, if any. The program calls it
-// before it ends.
+// Waits for the write GravaPerfisAoFundo started, if any, and hands a failure
+// to its `falha`, on the calling thread. Start-up calls it once its windows
+// are made, and again before the program ends.
 void EsperaGravacaoPerfis();

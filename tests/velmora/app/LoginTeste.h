@@ -76,10 +76,9 @@ public:
         };
         const bool ok = MostraLogin(conexao.get(), TFormDados::ListaProtocolos(), locais);
         EXPECT_TRUE(rodou);
-        // The settings are written on a thread of their own, a failure said
-        // from the event loop: both are over when the login is.
+        // The settings are written on a thread of their own, as start-up
+        // does: waiting for them says a failure.
         EsperaGravacaoPerfis();
-        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
         return ok;
     }
 

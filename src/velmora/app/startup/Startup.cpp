@@ -233,6 +233,9 @@ std::vector<CriacaoInicial> CriaJanelas(const std::function<bool()>& login)
         FormMensagens->AdicionaMensagem(QStringLiteral("P_ParametrosDados.cds: os valores dos parâmetros não puderam ser lidos; "
                                                        "ficam os valores padrão. ")
                                         + valoresIlegiveis);
+    // The login's settings were written while the windows were made; a
+    // failure is said now.
+    if (login) EsperaGravacaoPerfis();
     // What the language files could not give is listed for the person to see.
     for (const QString& problema : i18n::Idiomas().TomaProblemas())
         FormMensagens->AdicionaMensagem(QStringLiteral("Idioma: ") + problema);
