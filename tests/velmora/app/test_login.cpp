@@ -387,3 +387,32 @@ TEST_F(LoginTeste, IniDanificadoDaOsPadroesEIniQueNaoSeGravaEAvisadoSemImpedirAE
     ASSERT_EQ(falhas.size(), 1);
     EXPECT_TRUE(falhas[0].contains(QString::fromUtf8("Não foi possível gravar"))) << falhas[0].toStdString();
 }
+
+// The settings the login writes on a thread of their own: each write waits
+// for the one before, a read sees the last, and a failure is said once, by
+// the wait, on the thread that waits.
+TEST_F(LoginTeste, GravacoesAoFundoChegamEmOrdemEAFalhaEDitaUmaVezAoEsperar)
+{
+    QStringList ditas;
+    const auto diz = [&ditas](const QString& t) { ditas << t; };
+    TPerfisConexao perfis;
+    for (const char* nome : {"um", "dois", "tres"}) {
+        perfis.vUser = QString::fromLatin1(nome);
+        perfis[TPerfil::PostgreSQL].Porta = 5000 + int(perfis.vUser.size());
+        GravaPerfisAoFundo(locais.Ini, perfis, diz);
+    }
+    const TPerfisConexao lidos = LePerfis(locais.Ini);
+    EXPECT_EQ(lidos.vUser, "tres");
+    EXPECT_EQ(lidos[TPerfil::PostgreSQL].Porta, 5004);
+    EXPECT_TRUE(ditas.isEmpty()) << ditas.join('\n').toStdString();
+
+    // A folder that cannot be made: a file stands in its place.
+    EscreveArquivo(pasta.filePath("arquivo"), "x");
+    GravaPerfisAoFundo(pasta.filePath("arquivo/velmora.ini"), perfis, diz);
+    EXPECT_TRUE(ditas.isEmpty()) << "said only when waited for";
+    EsperaGravacaoPerfis();
+    ASSERT_EQ(ditas.size(), 1);
+    EXPECT_TRUE(ditas[0].contains(QString::fromUtf8("Não foi possível gravar"))) << ditas[0].toStdString();
+    EsperaGravacaoPerfis();
+    EXPECT_EQ(ditas.size(), 1);
+}
