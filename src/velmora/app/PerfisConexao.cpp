@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -113,12 +114,17 @@ void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
     GravacaoAoFundo& g = Gravacao();
     std::lock_guard<std::mutex> trava(g.trava);
     g.falha = std::move(falha);
-    g.linha = std::thread([&g, caminhoIni, perfis] {
-        QString erro;
-        if (GravaPerfis(caminhoIni, perfis, erro)) return;
-        std::lock_guard<std::mutex> t(g.trava);
-        g.falhou = erro;
-    });
+    try {
+        g.linha = std::thread([&g, caminhoIni, perfis] {
+            QString erro;
+            if (GravaPerfis(caminhoIni, perfis, erro)) return;
+            std::lock_guard<std::mutex> t(g.trava);
+            g.falhou = erro;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the write is made here, and said as usual.
+        GravaPerfis(caminhoIni, perfis, g.falhou);
+    }
 }
 
 TPerfisConexao LePerfis(const QString& caminhoIni, const QString& demo)
