@@ -168,11 +168,15 @@ Backend StartMariaDb()
     QString dir = Root() + "/mariadb";
     StopMariaDb(dir);
     QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
+    QDir().mkpath(dir + "/tmp");
     GiveToServerUser(dir);
+    // Its own folder for temporary tables: in /tmp, servers that suites start
+    // side by side met each other's files.
+    GiveToServerUser(dir + "/tmp");
+    const QString tmp = "--tmpdir=" + dir + "/tmp";
     QStringList user = AsRoot() ? QStringList{"--user=nobody"} : QStringList{};
     Run(QStringList{"mariadb-install-db", "--no-defaults", "--datadir=" + dir + "/data", "--auth-root-authentication-method=normal",
-                    "--skip-test-db", "--skip-name-resolve"} + user, b.error, 120000);
+                    "--skip-test-db", "--skip-name-resolve", tmp} + user, b.error, 120000);
     if (!b.error.isEmpty()) return b;
     WriteFile(dir + "/init.sql", QStringLiteral("CREATE DATABASE IF NOT EXISTS velmora_test;\n"
                                                 "CREATE USER IF NOT EXISTS 'velmora'@'127.0.0.1' IDENTIFIED BY '%1';\n"
@@ -181,7 +185,7 @@ Backend StartMariaDb()
     QStringList args{"--no-defaults", "--datadir=" + dir + "/data", QStringLiteral("--port=%1").arg(b.port),
                      "--bind-address=127.0.0.1", "--socket=" + dir + "/mariadbd.sock", "--pid-file=" + dir + "/mariadbd.pid",
                      "--skip-name-resolve", "--init-file=" + dir + "/init.sql", "--innodb-flush-log-at-trx-commit=0",
-                     "--skip-log-bin", "--innodb-buffer-pool-size=32M", "--log-error=" + dir + "/server.log"};
+                     "--skip-log-bin", "--innodb-buffer-pool-size=32M", "--log-error=" + dir + "/server.log", tmp};
     qint64 pid = 0;
     if (!QProcess::startDetached("mariadbd", args + user, dir, &pid)) { b.error = "mariadbd (package mariadb-server) did not start"; return b; }
     StartedServers().push_back({"mariadb", dir});
