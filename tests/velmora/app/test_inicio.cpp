@@ -23,6 +23,9 @@
 #include "velmora/scripting/FormMensagens.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -135,7 +138,8 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
 // Qt Network comes with the first mail sent over SMTP, libxlsxwriter with the
 // first spreadsheet and Qt Charts with the first chart, not with the start:
 // they and the TLS, zip, crypto and OpenGL libraries they bring are many
-// relocations to load.
+// relocations to load. Nor do the windows' own pictures make Qt try every
+// image plugin (and JPEG's library) on the way.
 TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDeBarras)
 {
     CriaJanelas();
@@ -155,6 +159,8 @@ TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDe
     EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libqscintilla2").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libzint").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("imageformats").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libjpeg").isEmpty()) << carregadas.join(' ').toStdString();
 }
 
 // Each tool window offers itself to the hub as start-up makes it; the end
@@ -364,4 +370,28 @@ TEST(BibliotecasScript, ModuloDeDadosTrazOsFiltrosEOPreviewDoPrograma)
     const int antes = int(report::SaveFilters().size());
     dados->Free();
     EXPECT_EQ(int(report::SaveFilters().size()), antes - 5);
+}
+
+// The tool-bar extension icons the program's style makes itself are Qt's own
+// pictures, at each of their sizes.
+TEST_F(Inicio, IconesDaExtensaoDaBarraSaoOsDoQt)
+{
+    const QString pasta = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+    const struct {
+        QStyle::StandardPixmap icone;
+        QString prefixo;
+        QList<int> lados;
+    } casos[] = {{QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h-", {8, 16, 32}},
+                 {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v-", {5, 10, 20}}};
+    for (const auto& c : casos) {
+        const QIcon icone = QApplication::style()->standardIcon(c.icone);
+        ASSERT_FALSE(icone.isNull()) << c.prefixo.toStdString();
+        for (int lado : c.lados) {
+            const QImage esperada = QImage(pasta + c.prefixo + QString::number(lado) + ".png")
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(esperada.isNull()) << lado;
+            const QImage feita = icone.pixmap(esperada.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(feita, esperada) << c.prefixo.toStdString() << lado;
+        }
+    }
 }
