@@ -27,9 +27,10 @@ std::vector<Regra> Regras()
     return {
         {"platform/rtti", {}, false, kQtBase},
         {"platform/streaming", {"platform/rtti"}, false, {"platform_rtti"}},
-        // Controls and data register their own script libraries.
+        // Controls and data register their own script libraries. Qt SVG only in the SVG
+        // module, loaded with the first picture drawn from an SVG.
         {"platform/controls", {"platform/rtti", "platform/streaming", "platform/script"}, true,
-         {"platform_rtti", "platform_streaming", "platform_script", "Qt6::Widgets", "Qt6::PrintSupport"}},
+         {"platform_rtti", "platform_streaming", "platform_script", "Qt6::Widgets", "Qt6::PrintSupport", "Qt6::Svg"}},
         {"platform/data", {"platform/rtti", "platform/streaming", "platform/script"}, false,
          {"platform_rtti", "platform_streaming", "platform_script", "Qt6::Core", "Qt6::Gui", "Qt6::Sql",
           "${CMAKE_DL_LIBS}"}},
@@ -55,8 +56,7 @@ std::vector<Regra> Regras()
          {"velmora_app", "velmora_dialogs", "velmora_scripting", "platform_data", "platform_controls", "platform_script",
           "Qt6::Widgets"}},
         {"velmora/scripting", {"platform/rtti", "platform/controls", "platform/script", "velmora/app", "velmora/dialogs"}, true,
-         {"velmora_app", "velmora_dialogs", "platform_script", "platform_controls", "QScintilla::QScintilla", "Qt6::Widgets",
-          "Qt6::Svg"}},
+         {"velmora_app", "velmora_dialogs", "platform_script", "platform_controls", "QScintilla::QScintilla", "Qt6::Widgets"}},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "Paleta.h"
+#include "platform/controls/Svg.h"
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <QWidget>
 #include <algorithm>
 
@@ -160,14 +160,7 @@ QImage Desenha(const QString& arquivo, double razao)
         QImage pronto = Pronto(RecursoPronto(arquivo, int(razao)), qRound(kLadoGlyph * razao), razao);
         if (!pronto.isNull()) return pronto;
     }
-    QSvgRenderer svg(arquivo);
-    if (!svg.isValid()) return {};
-    const int lado = qRound(kLadoGlyph * razao);
-    QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    svg.render(&p, QRectF(0, 0, lado, lado));
-    p.end();
+    QImage img = controls::SvgFileImage(arquivo, qRound(kLadoGlyph * razao));
     img.setDevicePixelRatio(razao);
     return img;
 }
@@ -257,10 +250,10 @@ QImage GlyphFaixa(const QString& nome)
 {
     QImage pronto = Pronto(QStringLiteral(":/velmora/project/prontos/faixa/%1@1x.argb").arg(nome), 22, 1);
     if (!pronto.isNull()) return pronto;
-    QImage img(22, 22, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QSvgRenderer svg(QStringLiteral(":/velmora/project/glyphs/%1.svg").arg(nome));
-    QPainter p(&img);
-    if (svg.isValid()) svg.render(&p, QRectF(0, 0, 22, 22));
+    QImage img = controls::SvgFileImage(QStringLiteral(":/velmora/project/glyphs/%1.svg").arg(nome), 22);
+    if (img.isNull()) {
+        img = QImage(22, 22, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+    }
     return img;
 }

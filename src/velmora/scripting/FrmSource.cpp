@@ -1,4 +1,5 @@
 #include "FrmSource.h"
+#include "platform/controls/Svg.h"
 #include "AreaCodigo.h"
 #include "VerificacaoScript.h"
 
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStringDecoder>
@@ -46,19 +46,14 @@ namespace {
 // screen's pixel ratio (and at twice that for sharper scaling).
 QIcon Glifo(const QString& nome, qreal razao)
 {
-    QSvgRenderer svg(QStringLiteral(":/velmora/scripting/glyphs/%1.svg").arg(nome));
+    const QString arquivo = QStringLiteral(":/velmora/scripting/glyphs/%1.svg").arg(nome);
     QIcon icone;
-    if (!svg.isValid()) return icone;
     QList<qreal> razoes{1};
     for (qreal r : {razao, 2 * razao})
         if (!razoes.contains(r)) razoes << r;
     for (qreal r : razoes) {
-        const int lado = qRound(22 * r);
-        QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        svg.render(&p, QRectF(0, 0, lado, lado));
-        p.end();
+        const QImage img = controls::SvgFileImage(arquivo, qRound(22 * r));
+        if (img.isNull()) return icone;
         QPixmap px = QPixmap::fromImage(img);
         px.setDevicePixelRatio(r);
         icone.addPixmap(px);

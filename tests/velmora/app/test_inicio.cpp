@@ -1,4 +1,6 @@
 // Start-up: creation order, splash progress, the splash's end and the program's end.
+#include "platform/controls/Svg.h"
+#include "velmora/app/ImagemProduto.h"
 #include "platform/script/AnsiText.h"
 #include "velmora/app/BoxEntrada.h"
 #include "velmora/app/FormDados.h"
@@ -138,8 +140,9 @@ TEST_F(Inicio, BarraDoSplashNaoSeRepintaACadaPasso)
 // Qt Network comes with the first mail sent over SMTP, libxlsxwriter with the
 // first spreadsheet and Qt Charts with the first chart, not with the start:
 // they and the TLS, zip, crypto and OpenGL libraries they bring are many
-// relocations to load. Nor do the windows' own pictures make Qt try every
-// image plugin (and JPEG's library) on the way.
+// relocations to load. Qt SVG comes with the first picture drawn from an SVG:
+// start-up's are drawn at build time. Nor do the windows' own pictures make
+// Qt try every image plugin (and JPEG's library) on the way.
 TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDeBarras)
 {
     CriaJanelas();
@@ -159,6 +162,7 @@ TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDe
     EXPECT_TRUE(carregadas.filter("libQt6Charts").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libqscintilla2").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libzint").isEmpty()) << carregadas.join(' ').toStdString();
+    EXPECT_TRUE(carregadas.filter("libQt6Svg").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("imageformats").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libjpeg").isEmpty()) << carregadas.join(' ').toStdString();
 }
@@ -394,4 +398,23 @@ TEST_F(Inicio, IconesDaExtensaoDaBarraSaoOsDoQt)
             EXPECT_EQ(feita, esperada) << c.prefixo.toStdString() << lado;
         }
     }
+}
+
+// The product picture drawn at build time is the one the SVG gives at that
+// size; sizes the build did not draw are drawn when asked for.
+TEST_F(Inicio, ImagemDoProdutoProntaEAQueOSvgDesenha)
+{
+    for (int lado : {16, 36, 84, 96})
+        for (qreal razao : {1.0, 2.0}) {
+            const QImage pronta = ImagemProduto(lado, razao);
+            ASSERT_EQ(pronta.size(), QSize(int(lado * razao), int(lado * razao))) << lado << " " << razao;
+            EXPECT_EQ(pronta.devicePixelRatio(), razao);
+            QImage svg = controls::SvgImage(ImagemProdutoSvg(), int(lado * razao));
+            svg.setDevicePixelRatio(razao);
+            EXPECT_EQ(pronta, svg) << lado << " " << razao;
+        }
+    const QImage outra = ImagemProduto(50, 1.5);
+    EXPECT_EQ(outra.size(), QSize(75, 75));
+    EXPECT_NE(outra.pixel(37, 37), 0u) << "drawn, not left empty";
+    EXPECT_FALSE(IconeProduto().pixmap(32, 32).isNull());
 }

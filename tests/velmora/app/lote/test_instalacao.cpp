@@ -27,9 +27,9 @@ TEST(Instalacao, PoeCadaArquivoNoLugarERodaADemonstracaoInstalada)
                           "share/mime/packages/velmora.xml", "share/man/man1/velmora.1"})
         EXPECT_TRUE(QFileInfo(em(QString::fromLatin1(f))).isFile()) << f;
     // The modules loaded on first use (SMTP, spreadsheets, charts, the script editor's text area,
-    // barcodes), in the program's library folder.
+    // barcodes, SVG pictures), in the program's library folder.
     for (const char* modulo : {"velmora_smtp.so", "velmora_xlsx.so", "velmora_charts.so", "velmora_codigo.so",
-                               "velmora_barcode.so"})
+                               "velmora_barcode.so", "velmora_svg.so"})
         EXPECT_TRUE(QFileInfo(em(QStringLiteral(VELMORA_LIBDIR "/velmora/") + QLatin1String(modulo))).isFile()) << modulo;
 
     const QString desktop = QString::fromUtf8(Le(em("share/applications/velmora.desktop")));
