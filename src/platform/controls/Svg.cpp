@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QtGlobal>
+#include <cstring>
 
 namespace controls {
 namespace {
@@ -50,4 +51,16 @@ QImage SvgImage(const QByteArray& svg, int pixels)
 }
 
 QImage SvgFileImage(const QString& path, int pixels) { return SvgImage(ReadFile(path), pixels); }
+
+QImage PrerenderedImage(const QString& path, int pixels, qreal ratio)
+{
+    QFile f(path);
+    if (pixels <= 0 || !f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || bytes.size() != image.sizeInBytes()) return {};
+    std::memcpy(image.bits(), bytes.constData(), size_t(bytes.size()));
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 } // namespace controls

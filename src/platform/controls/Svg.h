@@ -1,7 +1,7 @@
 #pragma once
 // SVG pictures, drawn through the SVG module (Qt SVG), loaded the first time a
 // picture is drawn so that start-up, which shows only pictures drawn at build
-// time, does not load Qt SVG.
+// time, does not load Qt SVG; and those pictures drawn at build time.
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -19,6 +19,10 @@ bool RenderSvgFile(const QString& path, QPainter& painter, const QRectF& target)
 // around it); a null image when it cannot be drawn.
 QImage SvgImage(const QByteArray& svg, int pixels);
 QImage SvgFileImage(const QString& path, int pixels);
+// A picture the build drew from an SVG: `pixels` x `pixels` raw premultiplied
+// ARGB32 pixels, row after row, at the pixel ratio `ratio`; a null image when
+// there is no such file or it is not that size.
+QImage PrerenderedImage(const QString& path, int pixels, qreal ratio);
 } // namespace controls
 
 namespace controls::svgmodule {

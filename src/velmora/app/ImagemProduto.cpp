@@ -6,7 +6,6 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <cstring>
 
 QByteArray ImagemProdutoSvg()
 {
@@ -15,21 +14,13 @@ QByteArray ImagemProdutoSvg()
 }
 
 namespace {
-// The picture as the build drew it (raw premultiplied ARGB32 pixels, row after
-// row), at the sizes start-up shows: the login's, the splash's and the window
-// icon's, at 1x and 2x.
+// The picture as the build drew it, at the sizes start-up shows: the login's,
+// the splash's and the window icon's, at 1x and 2x.
 QImage Pronta(int lado, qreal razao)
 {
     if (razao != 1 && razao != 2) return {};
-    QFile f(QStringLiteral(":/velmora/app/produto/%1/produto@%2x.argb").arg(lado).arg(int(razao)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    const int pixels = qRound(lado * razao);
-    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull() || bytes.size() != img.sizeInBytes()) return {};
-    std::memcpy(img.bits(), bytes.constData(), size_t(bytes.size()));
-    img.setDevicePixelRatio(razao);
-    return img;
+    return controls::PrerenderedImage(QStringLiteral(":/velmora/app/produto/%1/produto@%2x.argb").arg(lado).arg(int(razao)),
+                                      qRound(lado * razao), razao);
 }
 
 // Draws the picture only when some size of the icon is asked for, so start-up

@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <cstring>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -130,20 +129,6 @@ const BotaoPaleta* AchaBotaoPaleta(const QString& objeto)
 namespace {
 constexpr int kLadoGlyph = 24;  // the glyph's side on a 28 x 28 button
 
-// The glyph drawn at build time (raw premultiplied pixels), when the build
-// drew one at this size: start-up then renders no SVG.
-QImage Pronto(const QString& recurso, int pixels, double razao)
-{
-    QFile f(recurso);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull() || bytes.size() != img.sizeInBytes()) return {};
-    std::memcpy(img.bits(), bytes.constData(), size_t(bytes.size()));
-    img.setDevicePixelRatio(razao);
-    return img;
-}
-
 // ":/velmora/project/glyphs/palette/TEdit.svg" at 2x is
 // ":/velmora/project/prontos/palette/TEdit@2x.argb".
 QString RecursoPronto(QString arquivo, int razao)
@@ -157,7 +142,7 @@ QImage Desenha(const QString& arquivo, double razao)
 {
     if (!QFile::exists(arquivo)) return {};
     if (razao == 1 || razao == 2) {
-        QImage pronto = Pronto(RecursoPronto(arquivo, int(razao)), qRound(kLadoGlyph * razao), razao);
+        QImage pronto = controls::PrerenderedImage(RecursoPronto(arquivo, int(razao)), qRound(kLadoGlyph * razao), razao);
         if (!pronto.isNull()) return pronto;
     }
     QImage img = controls::SvgFileImage(arquivo, qRound(kLadoGlyph * razao));
@@ -248,7 +233,7 @@ QImage GlyphCursor()
 
 QImage GlyphFaixa(const QString& nome)
 {
-    QImage pronto = Pronto(QStringLiteral(":/velmora/project/prontos/faixa/%1@1x.argb").arg(nome), 22, 1);
+    QImage pronto = controls::PrerenderedImage(QStringLiteral(":/velmora/project/prontos/faixa/%1@1x.argb").arg(nome), 22, 1);
     if (!pronto.isNull()) return pronto;
     QImage img = controls::SvgFileImage(QStringLiteral(":/velmora/project/glyphs/%1.svg").arg(nome), 22);
     if (img.isNull()) {
