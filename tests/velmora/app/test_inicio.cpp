@@ -406,6 +406,9 @@ TEST_F(Inicio, ImagemDoProdutoProntaEAQueOSvgDesenha)
 {
     for (int lado : {16, 36, 84, 96})
         for (qreal razao : {1.0, 2.0}) {
+            // Drawn by the build, not by the fallback that draws the SVG now.
+            const QString recurso = QStringLiteral(":/velmora/app/produto/%1/produto@%2x.argb").arg(lado).arg(int(razao));
+            EXPECT_FALSE(controls::PrerenderedImage(recurso, int(lado * razao), razao).isNull()) << recurso.toStdString();
             const QImage pronta = ImagemProduto(lado, razao);
             ASSERT_EQ(pronta.size(), QSize(int(lado * razao), int(lado * razao))) << lado << " " << razao;
             EXPECT_EQ(pronta.devicePixelRatio(), razao);
