@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include "platform/rtti/Exceptions.h"
+#include "platform/rtti/Threads.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QtGlobal>
+#include <chrono>
+#include <dlfcn.h>
 #include <stdexcept>
 
 namespace {
@@ -97,7 +100,58 @@ void UseProgramStyle()
 }
 } // namespace
 
+namespace controls {
+FontConfigurationLoad::FontConfigurationLoad()
+{
+    // Qt's font database reads the configuration through FcInit when it
+    // first needs a font; FcInit does the reading once per process and is
+    // safe to call from any thread. Qt's library brought fontconfig in, so
+    // its function is looked up rather than linked; without it nothing runs.
+    using Inicia = int (*)();
+    const auto fcInit = reinterpret_cast<Inicia>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!fcInit || qEnvironmentVariableIsSet("VELMORA_NO_FONT_THREAD")) return;
+    try {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        thread_ = rtti::StartThreadElsewhere([fcInit, done] {
+            fcInit();
+            done->store(true, std::memory_order_release);
+        });
+        done_ = std::move(done);
+    } catch (const std::system_error&) {
+        // No thread to be had: Qt reads the configuration itself when it needs it.
+    }
+}
+
+FontConfigurationLoad::~FontConfigurationLoad() { Join(); }
+
+void FontConfigurationLoad::Join()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void FontConfigurationLoad::Finish()
+{
+    if (!done_ || done_->load(std::memory_order_acquire)) return;
+    // The wait is short and the program has nothing else to do: a thread put
+    // to sleep takes a while to be woken, so the wait checks rather than
+    // sleeps, yielding the processor between checks, for up to 50 ms.
+    if (std::thread::hardware_concurrency() > 1) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (!done_->load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite)
+            std::this_thread::yield();
+    }
+    if (!done_->load(std::memory_order_acquire)) Join();
+}
+} // namespace controls
+
 TQtApplication::TQtApplication(int& argc, char** argv) : QApplication(argc, argv) { UseProgramStyle(); }
+
+TQtApplication::~TQtApplication() { Join(); }
+
+void WaitForFontConfiguration()
+{
+    if (auto* app = dynamic_cast<TQtApplication*>(QCoreApplication::instance())) app->Finish();
+}
 
 bool TQtApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -115,6 +115,25 @@ QString TZConnection::DriverFor(const QString& protocol)
     return driver;
 }
 
+bool TZConnection::LoadDriver(const QString& protocol) noexcept
+{
+    try {
+        const QString driver = DriverFor(protocol);
+        // Qt loads a driver's plugin with the first connection made with it
+        // and keeps it loaded after the connection goes.
+        const QString nome = QStringLiteral("velmora-carga-") + driver;
+        bool carregado = false;
+        {
+            const QSqlDatabase db = QSqlDatabase::addDatabase(driver, nome);
+            carregado = db.isValid();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        return carregado;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TZConnection::CheckDisconnected() const
 {
     if (connected_) throw EDatabaseError(QStringLiteral("%1: Cannot change the settings of an open connection").arg(Name()));

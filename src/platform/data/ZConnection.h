@@ -22,6 +22,10 @@ public:
     static QStringList SupportedProtocols();
     // The Qt driver for a protocol; throws EDatabaseError saying what is missing.
     static QString DriverFor(const QString& protocol);
+    // Loads the Qt driver a protocol goes through, so the first connection
+    // finds it in memory; a protocol without a driver is left for Connect to
+    // report. Returns whether the driver is loaded.
+    static bool LoadDriver(const QString& protocol) noexcept;
 
     const QString& Protocol() const { return protocol_; }
     void SetProtocol(const QString& p) { CheckDisconnected(); protocol_ = p; }

@@ -1,4 +1,5 @@
 #include "FrmLogin.h"
+#include "platform/controls/ApplicationEvents.h"
 #include "platform/controls/Forms.h"
 #include "platform/data/ZConnection.h"
 #include "platform/i18n/ControladorIdioma.h"
@@ -237,7 +238,7 @@ void TfrmLogin::cbLanguageEnter()
 
 void TfrmLogin::EscolhePadraoInicial()
 {
-    const int sqlite = List->findText(QStringLiteral("sqlite"));
+    const int sqlite = List->findText(QLatin1String(TfrmLogin::ProtocoloEmbutido));
     if (sqlite >= 0) List->setCurrentIndex(sqlite);
 }
 
@@ -336,6 +337,13 @@ void TfrmLogin::reject()
 
 bool MostraLogin(TZConnection* conexao, const QStringList& protocolos, const TLocaisLogin& locais)
 {
+    // The login is the program's first text: what needs no font is done while
+    // the font configuration is still being read. A first start offers the
+    // embedded database, whose driver is then loaded for its OK.
+    const bool primeiraVez = !QFileInfo::exists(locais.Ini);
+    const QString embutido = QLatin1String(TfrmLogin::ProtocoloEmbutido);
+    if (primeiraVez && protocolos.contains(embutido)) TZConnection::LoadDriver(embutido);
+    WaitForFontConfiguration();
     TfrmLogin login(conexao, locais);
     {
         // Filling the list is not a choice of type: the fields keep their texts.
@@ -344,6 +352,6 @@ bool MostraLogin(TZConnection* conexao, const QStringList& protocolos, const TLo
         login.List->addItems(protocolos);
         login.List->setCurrentIndex(-1);
     }
-    if (!QFileInfo::exists(locais.Ini)) login.EscolhePadraoInicial();
+    if (primeiraVez) login.EscolhePadraoInicial();
     return ExecutaModal(login) == QDialog::Accepted;
 }

@@ -51,6 +51,8 @@ public:
 
     // On a first start (no settings file) the embedded database is chosen.
     void EscolhePadraoInicial();
+    // The protocol of the embedded database.
+    static constexpr const char* ProtocoloEmbutido = "sqlite";
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,4 +1,5 @@
 #include "PerfisConexao.h"
+#include "platform/rtti/Threads.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ void GravaPerfisAoFundo(const QString& caminhoIni, const TPerfisConexao& perfis,
     std::lock_guard<std::mutex> trava(g.trava);
     g.falha = std::move(falha);
     try {
-        g.linha = std::thread([&g, caminhoIni, perfis] {
+        g.linha = rtti::StartThreadElsewhere([&g, caminhoIni, perfis] {
             QString erro;
             if (GravaPerfis(caminhoIni, perfis, erro)) return;
             std::lock_guard<std::mutex> t(g.trava);

@@ -7,6 +7,8 @@
 
 #include <QSqlDatabase>
 #include <arpa/inet.h>
+#include <cstring>
+#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +46,37 @@ TEST(Connection, EachProtocolHasItsDriverOrSaysWhatIsMissing)
     c->SetProtocol("oracle");
     EXPECT_THROW(c->Connect(), EDatabaseError);
     EXPECT_FALSE(c->Connected());
+}
+
+bool LibraryLoaded(const char* part)
+{
+    struct Busca { const char* part; bool found; } busca{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* d) {
+            auto* b = static_cast<Busca*>(d);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, b->part)) b->found = true;
+            return 0;
+        },
+        &busca);
+    return busca.found;
+}
+
+// A driver loaded ahead stays loaded, leaves no connection behind and serves
+// the next connection; a protocol without a driver is left for Connect.
+TEST(Connection, ADriverLoadedAheadServesTheFirstConnection)
+{
+    const QStringList antes = QSqlDatabase::connectionNames();
+    EXPECT_TRUE(TZConnection::LoadDriver("sqlite"));
+    EXPECT_TRUE(LibraryLoaded("libqsqlite"));
+    EXPECT_EQ(QSqlDatabase::connectionNames(), antes);
+    for (const char* semDriver : {"ado", "oracle", "db2", ""}) EXPECT_FALSE(TZConnection::LoadDriver(semDriver)) << semDriver;
+    EXPECT_EQ(QSqlDatabase::connectionNames(), antes);
+
+    Owned<TZConnection> c(new TZConnection(nullptr));
+    c->SetProtocol("sqlite");
+    c->SetDatabase(":memory:");
+    c->Connect();
+    EXPECT_TRUE(c->Connected());
 }
 
 TEST(Connection, OdbcGoesThroughFreeTdsAndQuotesARefusal)
