@@ -1,9 +1,26 @@
 #include "Idiomas.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace i18n {
+
+QStringList ArquivosIdioma(const QString& pasta)
+{
+    // Matched by the ending here: a name filter would have Qt build a regular
+    // expression for each listing.
+    QStringList nomes;
+    QDirIterator it(QDir(pasta).path(), QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QFileInfo f = it.nextFileInfo();
+        if (f.fileName().endsWith(QLatin1String(".lng"), Qt::CaseInsensitive) && f.isReadable())
+            nomes << f.fileName();
+    }
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
 
 TGerenteIdiomas::TGerenteIdiomas() = default;
 
@@ -24,8 +41,7 @@ void TGerenteIdiomas::ProcuraArquivos(const QString& pasta)
 {
     arquivos_.clear();
     const QDir dir(pasta);
-    for (const QString& nome : dir.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable, QDir::Name))
-        RegistraArquivo(dir.filePath(nome));
+    for (const QString& nome : ArquivosIdioma(pasta)) RegistraArquivo(dir.filePath(nome));
     if (!Conhece(atual_)) DefineAtual(padrao_.Id);
 }
 

@@ -73,4 +73,8 @@ private:
 
 inline TGerenteIdiomas& Idiomas() { return TGerenteIdiomas::Instancia(); }
 
+// The language files (*.lng, in any case) a folder holds that can be read,
+// by name; an empty path is the current folder, as for QDir.
+QStringList ArquivosIdioma(const QString& pasta);
+
 } // namespace i18n

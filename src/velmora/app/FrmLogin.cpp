@@ -33,8 +33,7 @@ TLocaisLogin TLocaisLogin::DoPrograma()
 {
     // Language files beside the program, or where an installed program keeps them.
     QString idiomas = QCoreApplication::applicationDirPath();
-    if (QDir(idiomas).entryList({QStringLiteral("*.lng")}, QDir::Files).isEmpty()
-        && !QDir(PastaInstalada()).entryList({QStringLiteral("*.lng")}, QDir::Files).isEmpty())
+    if (i18n::ArquivosIdioma(idiomas).isEmpty() && !i18n::ArquivosIdioma(PastaInstalada()).isEmpty())
         idiomas = PastaInstalada();
     return {CaminhoIni(), QDir::current().filePath(QStringLiteral("velmora.dat")), idiomas};
 }

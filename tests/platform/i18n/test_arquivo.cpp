@@ -76,15 +76,16 @@ TEST(GerenteIdiomas, ConheceOPadraoEUmIdiomaPorArquivoBomDaPasta)
     Escreve(pasta, "c-es.lng", "[Idioma]\nId=1034\nNome=Español\n[Constantes]\nSim=Sí\n");
     Escreve(pasta, "d-mau.lng", "lixo\n");
     Escreve(pasta, "e.txt", "[Idioma]\nId=1036\n");
+    Escreve(pasta, "F-it.LNG", "[Idioma]\nId=1040\nNome=Italiano\n");  // any case; names in code order
     QDir(pasta.path()).mkdir("sub");
-    Escreve(pasta, "sub/f.lng", "[Idioma]\nId=1040\n");
+    Escreve(pasta, "sub/f.lng", "[Idioma]\nId=1041\n");
 
     i18n::TGerenteIdiomas& g = i18n::Idiomas();
     g.TomaProblemas();
     g.ProcuraArquivos(pasta.path());
     std::vector<int> ids;
     for (const i18n::Idioma& i : g.Idiomas()) ids.push_back(i.Id);
-    EXPECT_EQ(ids, std::vector<int>({1046, 1033, 1034}));
+    EXPECT_EQ(ids, std::vector<int>({1046, 1040, 1033, 1034}));
     const QString problemas = g.TomaProblemas().join('\n');
     EXPECT_TRUE(problemas.contains("b-en.lng")) << problemas.toStdString();
     EXPECT_TRUE(problemas.contains("d-mau.lng")) << problemas.toStdString();
