@@ -69,8 +69,8 @@ void TFormPropriedades::CriaEditores()
 {
     CPropriedadeCombo = new QComboBox(TabPropriedades);
     CPropriedadeCombo->setObjectName(QStringLiteral("CPropriedadeCombo"));
-    CPropriedadeCombo->setEditable(true);
-    CPropriedadeCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Made editable when a row first asks for it: an editable combo box makes
+    // its text line and completer at once.
     auto* inteiro = new EditorInteiro(TabPropriedades);
     inteiro->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     inteiro->setObjectName(QStringLiteral("EPropriedadeInteger"));
@@ -93,7 +93,6 @@ void TFormPropriedades::CriaEditores()
     for (QObject* o : std::initializer_list<QObject*>{CPropriedadeCombo, EPropriedadeInteger, inteiro->Linha(),
                                                       EPropriedadeLista, EPropriedadeString})
         o->installEventFilter(this);
-    if (CPropriedadeCombo->lineEdit()) CPropriedadeCombo->lineEdit()->installEventFilter(this);
     EscondeEditores();
 }
 
@@ -250,6 +249,11 @@ void TFormPropriedades::EscolheEditor(TComponent* componente, TObject* objeto, c
 
 void TFormPropriedades::EditorCombo(const QStringList& itens, const QString& texto)
 {
+    if (!CPropriedadeCombo->isEditable()) {
+        CPropriedadeCombo->setEditable(true);
+        CPropriedadeCombo->setInsertPolicy(QComboBox::NoInsert);
+        CPropriedadeCombo->lineEdit()->installEventFilter(this);
+    }
     CPropriedadeCombo->clear();
     CPropriedadeCombo->addItems(itens);
     CPropriedadeCombo->setEditText(texto);
