@@ -50,6 +50,16 @@ TEST_F(InspetorTeste, AlignGetsAComboOfItsValuesInOrdinalOrder)
     Sai(F().CPropriedadeCombo);
     EXPECT_EQ(painel->Align(), alTop);
     EXPECT_EQ(Valor("Align"), "alTop");
+
+    // One click on the row, and a value is typed into the drop-down as into
+    // a text row.
+    ClicaLinha("Tag");
+    ClicaLinha("Align");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return F().CPropriedadeCombo->hasFocus(); }, 2000));
+    realinput::TypeTo(F().GPropriedades, "alBottom");
+    EXPECT_EQ(F().CPropriedadeCombo->currentText(), "alBottom");
+    realinput::KeyTo(F().GPropriedades, Qt::Key_Return);
+    EXPECT_EQ(painel->Align(), alBottom);
 }
 
 TEST_F(InspetorTeste, FontStyleGetsAFourItemCheckListAndUntickingAllWritesEmpty)
