@@ -107,6 +107,7 @@ FontConfigurationLoad::FontConfigurationLoad()
     // first needs a font; FcInit does the reading once per process and is
     // safe to call from any thread. Qt's library brought fontconfig in, so
     // its function is looked up rather than linked; without it nothing runs.
+    // VELMORA_NO_FONT_THREAD turns the thread off, to measure what it gives.
     using Inicia = int (*)();
     const auto fcInit = reinterpret_cast<Inicia>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (!fcInit || qEnvironmentVariableIsSet("VELMORA_NO_FONT_THREAD")) return;
