@@ -43,7 +43,7 @@ TSpeedButton* Botao(TComponent* dono, TWinControl* pai, const QString& nome, int
 {
     auto* b = new TSpeedButton(dono);
     b->SetName(nome);
-    b->SetParent(pai);
+    if (pai) b->SetParent(pai);
     b->SetBounds(left, top, 28, 28);
     b->SetFlat(true);
     b->SetGlyph(Bitmap(glyph).get());
@@ -157,10 +157,14 @@ void TFormProjeto::CriaPaleta()
         c->SetDown(true);
         c->OnClick.Assign(QStringLiteral("BotaoPaletaClick"), [this, c](QVariantList&) { BotaoPaletaClick(c); });
         Cursores.push_back(c);
+        // Only the sheet shown first gets its buttons placed now.
+        const bool primeira = Abas.size() == 1;
+        std::vector<TSpeedButton*> esperando;
         for (const ::BotaoPaleta& b : a.Botoes) {
             const QString classe = QString::fromLatin1(b.Classe);
-            TSpeedButton* s = Botao(Dono, aba, QString::fromLatin1(b.Objeto), b.Left, b.Top, QImage(),
-                                    QString::fromUtf8(b.Dica));
+            TSpeedButton* s = Botao(Dono, primeira ? aba : nullptr, QString::fromLatin1(b.Objeto), b.Left, b.Top,
+                                    QImage(), QString::fromUtf8(b.Dica));
+            if (!primeira) esperando.push_back(s);
             s->SetGroupIndex(1);
             s->SetAllowAllUp(true);
             s->OnClick.Assign(QStringLiteral("BotaoPaletaClick"), [this, s](QVariantList&) { BotaoPaletaClick(s); });
@@ -169,13 +173,37 @@ void TFormProjeto::CriaPaleta()
             s->SetEnabled(ci && ci->CanCreate());
         }
         GlyphsAoMostrar(aba);
+        if (!esperando.empty()) {
+            botoesEsperando_.emplace_back(aba, std::move(esperando));
+            // Installed after the glyphs' filter, so it runs before it.
+            aba->Widget()->installEventFilter(this);
+        }
     }
     TelaComponentes->SetActivePage(Abas.front());
 }
 
+void TFormProjeto::PoeBotoesNaAba(TTabSheet* aba) const
+{
+    for (auto it = botoesEsperando_.begin(); it != botoesEsperando_.end(); ++it) {
+        if (it->first != aba) continue;
+        const std::vector<TSpeedButton*> botoes = std::move(it->second);
+        botoesEsperando_.erase(it);
+        aba->Widget()->removeEventFilter(const_cast<TFormProjeto*>(this));
+        for (TSpeedButton* b : botoes) b->SetParent(aba);
+        return;
+    }
+}
+
 TSpeedButton* TFormProjeto::BotaoPaleta(const QString& nome) const
 {
-    return FindComponentAs<TSpeedButton>(Dono, nome);
+    TSpeedButton* b = FindComponentAs<TSpeedButton>(Dono, nome);
+    if (b && !b->Parent())
+        for (const auto& [aba, botoes] : botoesEsperando_)
+            if (std::find(botoes.begin(), botoes.end(), b) != botoes.end()) {
+                PoeBotoesNaAba(aba);
+                break;
+            }
+    return b;
 }
 
 TTabSheet* TFormProjeto::Aba(const QString& nome) const { return FindComponentAs<TTabSheet>(Dono, nome); }
@@ -459,6 +487,13 @@ bool TFormProjeto::eventFilter(QObject* o, QEvent* e)
 {
     // The strip spans the client area below the menu.
     if (o == central_ && e->type() == QEvent::Resize && PSuperior) PSuperior->SetBounds(0, 0, central_->width(), 65);
+    // A palette sheet showing for the first time gets its buttons.
+    if (e->type() == QEvent::Show && !botoesEsperando_.empty())
+        for (const auto& espera : botoesEsperando_)
+            if (o == espera.first->Widget()) {
+                PoeBotoesNaAba(espera.first);
+                break;
+            }
     return QMainWindow::eventFilter(o, e);
 }
 

@@ -55,7 +55,11 @@ public:
     // The palette, in tab order.
     std::vector<TTabSheet*> Abas;
     std::vector<TSpeedButton*> Cursores;
+    // A palette button by name; one of a sheet not shown yet is put on its
+    // sheet first.
     TSpeedButton* BotaoPaleta(const QString& nome) const;
+    // Puts on `aba` the buttons it keeps until it first shows.
+    void PoeBotoesNaAba(TTabSheet* aba) const;
     TTabSheet* Aba(const QString& nome) const;
     TMenuItem* ItemMenu(const QString& nome) const;
 
@@ -169,6 +173,10 @@ protected:
 private:
     void CriaFaixa();
     void CriaPaleta();
+    // The buttons of each palette sheet not shown yet: made with their names,
+    // hints and handlers, placed (and so given a window) when the sheet first
+    // shows or a button is asked for by name.
+    mutable std::vector<std::pair<TTabSheet*, std::vector<TSpeedButton*>>> botoesEsperando_;
     void CriaMenu();
     void CriaDesigner();
     void DefineTextos();

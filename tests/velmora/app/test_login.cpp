@@ -5,6 +5,7 @@
 
 #include "velmora/app/PerfisConexao.h"
 #include "velmora/app/startup/Startup.h"
+#include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
 #include "velmora/app/BoxEntrada.h"
@@ -363,6 +364,12 @@ TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)
     EXPECT_EQ(FormProjeto->ItemMenu("MArquivo")->Caption(), "&File");
     EXPECT_EQ(FormProjeto->menuBar()->actions().value(0)->text(), "&File");
     EXPECT_EQ(FormProjeto->Aba("TelaComponentesPadrao")->Caption(), "Standard");
+    // A button of a palette sheet not shown yet is translated too, and shows
+    // it once placed on its sheet.
+    TSpeedButton* parametros = FormProjeto->BotaoPaleta("BDadosAcessoTParametros");
+    EXPECT_EQ(parametros->Hint(), "Parameters");
+    EXPECT_EQ(parametros->Widget()->toolTip(), "Parameters");
+    EXPECT_EQ(FormProjeto->BotaoPaleta("BWin32TDateTimePicker")->Hint(), "DateTimePicker");
     EXPECT_EQ(BoxEntrada->GAgradecimentos->title(), "Acknowledgements");
     EXPECT_EQ(FormMensagens->windowTitle(), "Messages");
     // Back to the program's own texts.
@@ -370,6 +377,7 @@ TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)
     EXPECT_EQ(FormProjeto->ItemMenu("MArquivo")->Caption(), "&Arquivo");
     EXPECT_EQ(FormProjeto->menuBar()->actions().value(0)->text(), "&Arquivo");
     EXPECT_EQ(FormProjeto->Aba("TelaComponentesPadrao")->Caption(), QString::fromUtf8("Padrão"));
+    EXPECT_EQ(FormProjeto->BotaoPaleta("BWin32TDateTimePicker")->Hint(), "DateTimerPicker");
     EXPECT_EQ(BoxEntrada->GAgradecimentos->title(), "Agradecimentos");
     LiberaJanelas();
     g.ProcuraArquivos(QString());

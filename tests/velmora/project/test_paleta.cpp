@@ -48,6 +48,13 @@ QString Chave(const BotaoPaleta& b)
 TEST_F(AmbienteProjeto, CadaAbaMostraUmGlyphProprioPorBotao)
 {
     QDir().mkpath(kPasta);
+    // A sheet not shown yet keeps its buttons off it, with no window made for
+    // any of them; they are there once it shows, or once one is named.
+    EXPECT_EQ(FormProjeto->Aba(QStringLiteral("TelaComponentesWin32"))->ControlCount(), 1);  // its cursor
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const TControl* c = TControl::FromWidget(w);
+        EXPECT_FALSE(c && As<TSpeedButton>(c)) << c->Name().toStdString();
+    }
     // Only the sheet on show has drawn its glyphs.
     EXPECT_TRUE(FormProjeto->BotaoPaleta(QStringLiteral("BAdicionalTBitBtn"))->Glyph()->Empty());
     for (const AbaPaleta& a : DescricaoPaleta()) {
@@ -55,11 +62,15 @@ TEST_F(AmbienteProjeto, CadaAbaMostraUmGlyphProprioPorBotao)
         SCOPED_TRACE(nome.toStdString());
         FormProjeto->TelaComponentes->SetActivePage(FormProjeto->Aba(nome));
         QApplication::processEvents();
+        TTabSheet* aba = FormProjeto->Aba(nome);
+        EXPECT_EQ(aba->ControlCount(), int(a.Botoes.size()) + 1);
         std::vector<TSpeedButton*> botoes;
         for (const BotaoPaleta& b : a.Botoes) botoes.push_back(FormProjeto->BotaoPaleta(QString::fromLatin1(b.Objeto)));
         for (size_t i = 0; i < botoes.size(); ++i) {
             const BotaoPaleta& b = a.Botoes[i];
             ASSERT_NE(botoes[i], nullptr) << b.Objeto;
+            EXPECT_EQ(botoes[i]->Parent(), aba) << b.Objeto;
+            EXPECT_TRUE(botoes[i]->Widget()->isVisible()) << b.Objeto;
             const QImage glyph = botoes[i]->Glyph()->Image();
             EXPECT_TRUE(TemDesenho(glyph)) << b.Objeto;
             EXPECT_EQ(glyph.deviceIndependentSize(), QSizeF(24, 24)) << b.Objeto;
