@@ -182,19 +182,19 @@ void TFormProjeto::CriaPaleta()
     TelaComponentes->SetActivePage(Abas.front());
 }
 
-void TFormProjeto::PoeBotoesNaAba(TTabSheet* aba) const
+void TFormProjeto::PoeBotoesNaAba(TTabSheet* aba)
 {
     for (auto it = botoesEsperando_.begin(); it != botoesEsperando_.end(); ++it) {
         if (it->first != aba) continue;
         const std::vector<TSpeedButton*> botoes = std::move(it->second);
         botoesEsperando_.erase(it);
-        aba->Widget()->removeEventFilter(const_cast<TFormProjeto*>(this));
+        aba->Widget()->removeEventFilter(this);
         for (TSpeedButton* b : botoes) b->SetParent(aba);
         return;
     }
 }
 
-TSpeedButton* TFormProjeto::BotaoPaleta(const QString& nome) const
+TSpeedButton* TFormProjeto::BotaoPaleta(const QString& nome)
 {
     TSpeedButton* b = FindComponentAs<TSpeedButton>(Dono, nome);
     if (b && !b->Parent())

@@ -57,9 +57,9 @@ public:
     std::vector<TSpeedButton*> Cursores;
     // A palette button by name; one of a sheet not shown yet is put on its
     // sheet first.
-    TSpeedButton* BotaoPaleta(const QString& nome) const;
+    TSpeedButton* BotaoPaleta(const QString& nome);
     // Puts on `aba` the buttons it keeps until it first shows.
-    void PoeBotoesNaAba(TTabSheet* aba) const;
+    void PoeBotoesNaAba(TTabSheet* aba);
     TTabSheet* Aba(const QString& nome) const;
     TMenuItem* ItemMenu(const QString& nome) const;
 
@@ -176,7 +176,7 @@ private:
     // The buttons of each palette sheet not shown yet: made with their names,
     // hints and handlers, placed (and so given a window) when the sheet first
     // shows or a button is asked for by name.
-    mutable std::vector<std::pair<TTabSheet*, std::vector<TSpeedButton*>>> botoesEsperando_;
+    std::vector<std::pair<TTabSheet*, std::vector<TSpeedButton*>>> botoesEsperando_;
     void CriaMenu();
     void CriaDesigner();
     void DefineTextos();
