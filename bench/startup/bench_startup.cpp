@@ -78,7 +78,7 @@ double Mediana(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     // One untimed run of each warms the file cache.
