@@ -110,7 +110,9 @@ FontConfigurationLoad::FontConfigurationLoad()
     // VELMORA_NO_FONT_THREAD turns the thread off, to measure what it gives.
     using Inicia = int (*)();
     const auto fcInit = reinterpret_cast<Inicia>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (!fcInit || qEnvironmentVariableIsSet("VELMORA_NO_FONT_THREAD")) return;
+    // With a single processor the thread would only take turns with the
+    // program's own start.
+    if (!fcInit || rtti::ProcessorsAvailable() < 2 || qEnvironmentVariableIsSet("VELMORA_NO_FONT_THREAD")) return;
     try {
         auto done = std::make_shared<std::atomic<bool>>(false);
         thread_ = rtti::StartThreadElsewhere([fcInit, done] {
@@ -136,7 +138,7 @@ void FontConfigurationLoad::Finish()
     // The wait is short and the program has nothing else to do: a thread put
     // to sleep takes a while to be woken, so the wait checks rather than
     // sleeps, yielding the processor between checks, for up to 50 ms.
-    if (std::thread::hardware_concurrency() > 1) {
+    if (rtti::ProcessorsAvailable() > 1) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         while (!done_->load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite)
             std::this_thread::yield();

@@ -1,5 +1,6 @@
 #include "Threads.h"
 
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 
@@ -17,5 +18,13 @@ std::thread StartThreadElsewhere(std::function<void()> work)
         pthread_setaffinity_np(t.native_handle(), sizeof cpus, &cpus);
     }
     return t;
+}
+
+int ProcessorsAvailable()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return int(std::max(1u, std::thread::hardware_concurrency()));
+    return CPU_COUNT(&cpus);
 }
 } // namespace rtti

@@ -9,4 +9,7 @@ namespace rtti {
 // a new thread in the queue of the processor that made it, where it waits
 // for its maker to pause. Throws std::system_error when no thread can be had.
 std::thread StartThreadElsewhere(std::function<void()> work);
+
+// How many processors the calling thread may run on.
+int ProcessorsAvailable();
 } // namespace rtti

@@ -40,6 +40,7 @@ TEST(Threads, WorkStartedElsewhereRunsOffItsMakersProcessor)
         SCOPED_TRACE(caso.size());
         const cpu_set_t permitidos = SetOf(caso);
         ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof permitidos, &permitidos), 0);
+        EXPECT_EQ(rtti::ProcessorsAvailable(), int(caso.size()));
         std::promise<void> posto;
         std::shared_future<void> pronto = posto.get_future().share();
         cpu_set_t visto;
