@@ -54,9 +54,8 @@ QImage SvgFileImage(const QString& path, int pixels) { return SvgImage(ReadFile(
 
 QImage PrerenderedImage(const QString& path, int pixels, qreal ratio)
 {
-    QFile f(path);
-    if (pixels <= 0 || !f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
+    if (pixels <= 0) return {};
+    const QByteArray bytes = ReadFile(path);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull() || bytes.size() != image.sizeInBytes()) return {};
     std::memcpy(image.bits(), bytes.constData(), size_t(bytes.size()));

@@ -28,15 +28,14 @@ Cell* RowStore::NewRow()
         return row;
     }
     const size_t width = size_t(std::max(width_, 1));
-    if (blocks_.empty() || blockUsed_ == blockSlots_) {
+    if (blocks_.empty() || blockUsed_ == blockSizes_.back()) {
         // Blocks grow from a few rows to about 64 KB, so small datasets stay small.
         const size_t largest = std::max<size_t>(8, 65536 / (width * sizeof(Cell)));
-        const size_t count = blocks_.empty() ? 8 : std::min(blockSlots_ * 2, largest);
+        const size_t count = blocks_.empty() ? 8 : std::min(blockSizes_.back() * 2, largest);
         blocks_.emplace_back(new Cell[count * width]);
         blockSizes_.push_back(count);
         Cell* b = blocks_.back().get();
         std::memset(static_cast<void*>(b), 0, count * width * sizeof(Cell));  // every cell Null
-        blockSlots_ = count;
         blockUsed_ = 0;
     }
     return blocks_.back().get() + width * blockUsed_++;
@@ -71,7 +70,7 @@ void RowStore::Clear()
     chunks_.clear();
     chunks_.shrink_to_fit();
     freeChunkIds_.clear();
-    blockSlots_ = blockUsed_ = 0;
+    blockUsed_ = 0;
     fill_ = 0;
     fillUsed_ = fillSize_ = 0;
 }

@@ -78,7 +78,7 @@ private:
     std::vector<std::unique_ptr<Cell[]>> blocks_;
     std::vector<size_t> blockSizes_;  // in rows
     size_t boxed_ = 0;                // boxed values held
-    size_t blockSlots_ = 0, blockUsed_ = 0;  // the last block's size and slots handed out, in rows
+    size_t blockUsed_ = 0;            // rows handed out of the last block
     std::vector<Cell*> freeRows_;
     std::vector<Chunk> chunks_;
     std::vector<uint32_t> freeChunkIds_;

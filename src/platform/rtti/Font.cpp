@@ -78,6 +78,9 @@ bool TFont::Equals(const TFont& o) const
 }
 
 namespace rtti {
+namespace {
+// True for the names of Windows' interface fonts ("MS Sans Serif", "Tahoma",
+// ...), which no Linux desktop has: they are drawn with the interface font.
 bool IsWindowsInterfaceFont(const QString& name)
 {
     static const QStringList windowsUiFonts = {QStringLiteral("MS Sans Serif"), QStringLiteral("MS Shell Dlg"),
@@ -88,7 +91,6 @@ bool IsWindowsInterfaceFont(const QString& name)
     return false;
 }
 
-namespace {
 QFont ApplicationFont()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();

@@ -18,9 +18,6 @@ inline constexpr int ANSI_CHARSET = 0;
 namespace rtti {
 const TypeInfo* TypeFontCharset();
 const TypeInfo* TypeFontClass();
-// True for the names of Windows' interface fonts ("MS Sans Serif", "Tahoma",
-// ...), which no Linux desktop has: they are drawn with the interface font.
-bool IsWindowsInterfaceFont(const QString& name);
 // The interface font at `points` points: what a window made for Windows'
 // "MS Sans Serif" is drawn with here. Asking Qt for the missing family itself
 // would give the same face, after a font-configuration search of its own.

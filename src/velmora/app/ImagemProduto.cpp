@@ -23,17 +23,25 @@ QImage Pronta(int lado, qreal razao)
                                       qRound(lado * razao), razao);
 }
 
+// The picture over `r` for a device of pixel ratio `razao`: a square from its
+// image, any other shape drawn from the SVG.
+void DesenhaProduto(QPainter& p, const QRect& r, qreal razao)
+{
+    if (r.width() == r.height()) {
+        p.drawImage(r, ImagemProduto(r.width(), razao));
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    controls::RenderSvg(ImagemProdutoSvg(), p, QRectF(r));
+}
+
 // Draws the picture only when some size of the icon is asked for, so start-up
 // pays nothing where no window icon is shown.
 class IconeSvg : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
-        if (rect.width() == rect.height()) {
-            painter->drawImage(rect, ImagemProduto(rect.width(), painter->device() ? painter->device()->devicePixelRatioF() : 1));
-            return;
-        }
-        controls::RenderSvg(ImagemProdutoSvg(), *painter, QRectF(rect));
+        DesenhaProduto(*painter, rect, painter->device() ? painter->device()->devicePixelRatioF() : 1);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -41,7 +49,6 @@ public:
         QPixmap pm(size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
         paint(&p, QRect(QPoint(), size), mode, state);
         return pm;
     }
@@ -71,9 +78,5 @@ void TImagemProduto::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (width() == height()) p.drawImage(rect(), ImagemProduto(width(), devicePixelRatioF()));
-    else {
-        p.setRenderHint(QPainter::Antialiasing);
-        controls::RenderSvg(ImagemProdutoSvg(), p, QRectF(rect()));
-    }
+    DesenhaProduto(p, rect(), devicePixelRatioF());
 }

@@ -4,11 +4,10 @@
 #include "DbServers.h"
 
 #include "platform/data/ZDataset.h"
+#include "support/LoadedLibraries.h"
 
 #include <QSqlDatabase>
 #include <arpa/inet.h>
-#include <cstring>
-#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,19 +45,6 @@ TEST(Connection, EachProtocolHasItsDriverOrSaysWhatIsMissing)
     c->SetProtocol("oracle");
     EXPECT_THROW(c->Connect(), EDatabaseError);
     EXPECT_FALSE(c->Connected());
-}
-
-bool LibraryLoaded(const char* part)
-{
-    struct Busca { const char* part; bool found; } busca{part, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* d) {
-            auto* b = static_cast<Busca*>(d);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, b->part)) b->found = true;
-            return 0;
-        },
-        &busca);
-    return busca.found;
 }
 
 // A driver loaded ahead stays loaded, leaves no connection behind and serves

@@ -1,5 +1,6 @@
 // Start-up: creation order, splash progress, the splash's end and the program's end.
 #include "platform/controls/Svg.h"
+#include "support/LoadedLibraries.h"
 #include "velmora/app/ImagemProduto.h"
 #include "platform/script/AnsiText.h"
 #include "velmora/app/BoxEntrada.h"
@@ -38,7 +39,6 @@
 #include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <link.h>
 
 namespace {
 std::vector<QWidget*> JanelasLongas()
@@ -148,14 +148,7 @@ TEST_F(Inicio, OInicioNaoCarregaRedePlanilhasGraficosEditorDeScriptsNemCodigosDe
     CriaJanelas();
     FormProjeto->show();
     QApplication::processEvents();
-    QStringList carregadas;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* dados) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<QStringList*>(dados)->append(QString::fromLocal8Bit(info->dlpi_name));
-            return 0;
-        },
-        &carregadas);
+    const QStringList carregadas = LoadedLibraries();
     ASSERT_FALSE(carregadas.filter("libQt6Widgets").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libQt6Network").isEmpty()) << carregadas.join(' ').toStdString();
     EXPECT_TRUE(carregadas.filter("libxlsxwriter").isEmpty()) << carregadas.join(' ').toStdString();

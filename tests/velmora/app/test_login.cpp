@@ -4,6 +4,7 @@
 #include "LoginTeste.h"
 
 #include "velmora/app/PerfisConexao.h"
+#include "support/LoadedLibraries.h"
 #include "velmora/app/startup/Startup.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -21,8 +22,6 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
-#include <cstring>
-#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,26 +38,13 @@ QStringList Itens(const QComboBox* c)
     for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
     return r;
 }
-
-bool BibliotecaCarregada(const char* parte)
-{
-    struct Busca { const char* parte; bool achou; } busca{parte, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* d) {
-            auto* b = static_cast<Busca*>(d);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, b->parte)) b->achou = true;
-            return 0;
-        },
-        &busca);
-    return busca.achou;
-}
 } // namespace
 
 TEST_F(LoginTeste, SemIniTrazABaseEmbutidaEOsPadroesDeCadaPerfil)
 {
     EXPECT_FALSE(Login([&](TfrmLogin& l) {
         // Its driver was loaded while the window was being made, for the OK.
-        EXPECT_TRUE(BibliotecaCarregada("libqsqlite"));
+        EXPECT_TRUE(LibraryLoaded("libqsqlite"));
         EXPECT_EQ(Itens(l.List), kProtocolos);
         // A first start: the embedded database, so OK alone reaches the designer.
         EXPECT_EQ(l.List->currentText(), "sqlite");
