@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -329,6 +330,39 @@ TEST(LoginPrograma, CancelarTerminaComCodigoZeroAntesDeQualquerOutraJanela)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput(), "login\n");
+}
+
+// The picture of the splash --screenshot takes shows the splash, also on a
+// real display, where the window manager maps it in its own time.
+TEST(LoginPrograma, AFotoDoSplashMostraOSplash)
+{
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", casa.path());
+    env.insert("XDG_CONFIG_HOME", casa.filePath("config"));
+    env.insert("XDG_DATA_HOME", casa.filePath("data"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(casa.path());
+    // A first start: the settings file beside the program goes before and after.
+    const QString ini = QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora.ini");
+    QFile::remove(ini);
+    p.start(QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora"), {"--screenshot", casa.filePath("tela.png")});
+    const bool terminou = p.waitForFinished(120000);
+    QFile::remove(ini);
+    ASSERT_TRUE(terminou);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage tela(casa.filePath("tela-splash.png"));
+    ASSERT_FALSE(tela.isNull());
+    // The splash is white and centred on the screen.
+    const QRect meio(tela.width() / 2 - 150, tela.height() / 2 - 150, 300, 300);
+    int brancos = 0;
+    for (int y = meio.top(); y <= meio.bottom(); ++y)
+        for (int x = meio.left(); x <= meio.right(); ++x)
+            if (tela.pixelColor(x, y) == Qt::white) ++brancos;
+    EXPECT_GT(brancos, meio.width() * meio.height() / 2);
 }
 
 TEST(IdiomaIngles, OArquivoQueAcompanhaOProgramaTraduzAsJanelasSemNomesPerdidos)

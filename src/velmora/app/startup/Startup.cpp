@@ -51,6 +51,7 @@
 #include "velmora/scripting/BibliotecasDialogos.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -61,6 +62,7 @@
 #include <QScreen>
 #include <QLibraryInfo>
 #include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 #include <cstdio>
 
@@ -400,7 +402,15 @@ void CapturaTela(const QString& arquivo)
     if (splash.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) splash.chop(4);
     splash += QStringLiteral("-splash.png");
     antesDeMostrarProjeto = [splash] {
-        QApplication::processEvents();  // the splash paints its full progress bar
+        // On a real display the window manager maps the splash in its own
+        // time: the picture waits (a second at most) until it shows.
+        QElapsedTimer espera;
+        espera.start();
+        do
+            QApplication::processEvents();  // the splash paints its full progress bar
+        while (BoxEntrada && BoxEntrada->windowHandle() && !BoxEntrada->windowHandle()->isExposed() &&
+               espera.elapsed() < 1000);
+        QApplication::processEvents();
         GravaTela(splash);
     };
 
